@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs one libFuzzer target for a bounded time: scripts/run-fuzzer.sh build/asan/fuzz/NAME SECONDS
+# A target seeds its own corpus when given --write-seeds DIR (see tests' fuzz folders).
+set -euo pipefail
+fuzzer=$1; seconds=$2
+name=$(basename "$fuzzer")
+corpus=$(mktemp -d)
+trap 'rm -rf "$corpus"' EXIT
+"$fuzzer" --write-seeds "$corpus" >/dev/null 2>&1 || true
+echo "fuzzing $name for ${seconds}s"
+ASAN_OPTIONS=detect_leaks=1 "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 \
+    -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
+exit "${PIPESTATUS[0]}"

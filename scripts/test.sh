@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: Release, then ASan+UBSan with the fuzzers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+fuzz_seconds=${VANDRELL_FUZZ_SECONDS:-60}
+
+scripts/build.sh release
+ctest --preset release
+
+scripts/build.sh asan
+for fuzzer in build/asan/fuzz/*; do
+    [ -x "$fuzzer" ] || continue
+    scripts/run-fuzzer.sh "$fuzzer" "$fuzz_seconds"
+done
+ctest --preset asan
