@@ -1,0 +1,114 @@
+#include "presets/ApplicationPropertiesUser.h"
+#include "tests/support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+#include <set>
+
+using Morvellan::Misc::ApplicationPropertiesUser;
+namespace Keys = Morvellan::Misc::SettingsKeys;
+
+namespace
+{
+    class Settings : public ::testing::Test
+    {
+    protected:
+        juce::File expectedFile() const { return home.home().getChildFile (".config/Morvellan/Vandrell.prop"); }
+
+        Morvellan::Testing::TemporaryHome home;
+        juce::ScopedJuceInitialiser_GUI juce; // the save timer needs a message manager
+    };
+}
+
+TEST_F (Settings, OptionsAndPlace)
+{
+    const auto options = ApplicationPropertiesUser::makeOptions ("Vandrell");
+    EXPECT_EQ (options.applicationName, "Vandrell");
+    EXPECT_EQ (options.filenameSuffix, "prop");
+    EXPECT_EQ (options.folderName, "Morvellan");
+    EXPECT_FALSE (options.commonToAllUsers);
+    EXPECT_FALSE (options.ignoreCaseOfKeyNames);
+    EXPECT_FALSE (options.doNotSave);
+    EXPECT_EQ (options.millisecondsBeforeSaving, 10000);
+    EXPECT_EQ (options.storageFormat, juce::PropertiesFile::storeAsXML);
+
+    ApplicationPropertiesUser settings;
+    EXPECT_EQ (settings.getFile(), expectedFile());
+}
+
+TEST_F (Settings, FirstStartGivesEveryDefault)
+{
+    ApplicationPropertiesUser settings;
+    EXPECT_EQ (settings.getIntValue (Keys::midiReceiveChannel, Keys::defaultMidiReceiveChannel), -1);
+    for (const auto& controller : Keys::midiControllers)
+        EXPECT_EQ (settings.getIntValue (controller.key, controller.defaultController), controller.defaultController);
+    EXPECT_TRUE (settings.getBoolValue (Keys::enableCpuWarning, Keys::defaultEnableCpuWarning));
+    EXPECT_TRUE (settings.getBoolValue (Keys::enableLockIndication, Keys::defaultEnableLockIndication));
+    EXPECT_EQ (settings.getXmlValue (Keys::audioSettings), nullptr);
+    EXPECT_EQ (settings.getValue (Keys::lastState), juce::String());
+    EXPECT_FALSE (expectedFile().exists()); // reading writes nothing
+}
+
+TEST_F (Settings, ControllerDefaultsAreOneToFourteenWithoutRepeats)
+{
+    std::set<int> numbers;
+    std::set<juce::String> keys;
+    for (const auto& controller : Keys::midiControllers)
+    {
+        numbers.insert (controller.defaultController);
+        keys.insert (controller.key);
+    }
+    EXPECT_EQ (numbers.size(), 14u);
+    EXPECT_EQ (*numbers.begin(), 1);
+    EXPECT_EQ (*numbers.rbegin(), 14);
+    EXPECT_EQ (keys.size(), 14u);
+}
+
+TEST_F (Settings, ChangeIsOnDiskWhenTheInstanceGoesAndSeenByTheNext)
+{
+    {
+        ApplicationPropertiesUser settings;
+        settings.setValue (Keys::midiReceiveChannel, 16);
+        settings.setValue ("MIDICCAttack", Keys::controllerOff);
+        settings.setValue (Keys::enableCpuWarning, false);
+        settings.setValue (Keys::lastState, "00ff10");
+        EXPECT_FALSE (expectedFile().exists()); // still inside the save delay
+    }
+    ASSERT_TRUE (expectedFile().existsAsFile());
+
+    ApplicationPropertiesUser next;
+    EXPECT_EQ (next.getIntValue (Keys::midiReceiveChannel, Keys::defaultMidiReceiveChannel), 16);
+    EXPECT_EQ (next.getIntValue ("MIDICCAttack", 3), -2);
+    EXPECT_FALSE (next.getBoolValue (Keys::enableCpuWarning, Keys::defaultEnableCpuWarning));
+    EXPECT_EQ (next.getValue (Keys::lastState), "00ff10");
+}
+
+TEST_F (Settings, KeyNamesAreCaseSensitive)
+{
+    {
+        ApplicationPropertiesUser settings;
+        settings.setValue ("midireceivechannel", 5);
+    }
+    ApplicationPropertiesUser next;
+    EXPECT_EQ (next.getIntValue (Keys::midiReceiveChannel, Keys::defaultMidiReceiveChannel), -1);
+    EXPECT_EQ (next.getIntValue ("midireceivechannel", 0), 5);
+}
+
+TEST_F (Settings, UnreadableFileGivesDefaults)
+{
+    ASSERT_TRUE (expectedFile().getParentDirectory().createDirectory());
+    ASSERT_TRUE (expectedFile().replaceWithText ("<PROPERTIES><VALUE name=\"MIDIReceiveChannel\" val"));
+    ApplicationPropertiesUser settings;
+    EXPECT_EQ (settings.getIntValue (Keys::midiReceiveChannel, Keys::defaultMidiReceiveChannel), -1);
+}
+
+TEST (SettingsValues, ChannelsAndControllers)
+{
+    struct Case { int stored; bool singleChannel; bool validController; };
+    for (const auto& c : { Case { -2, false, false }, Case { -1, false, false }, Case { 0, false, true },
+                           Case { 1, true, true }, Case { 16, true, true }, Case { 17, false, true },
+                           Case { 127, false, true }, Case { 128, false, false } })
+    {
+        EXPECT_EQ (Keys::isSingleChannel (c.stored), c.singleChannel) << c.stored;
+        EXPECT_EQ (Keys::isValidController (c.stored), c.validController) << c.stored;
+    }
+}
