@@ -1,0 +1,66 @@
+#include "engine/state/BinaryXml.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace BinaryXml
+{
+    namespace
+    {
+        constexpr juce::uint32 magic = 0x21324356;
+        constexpr size_t headerSize = 8;
+
+        // An upper bound of the element nesting: every "<name" opens, "</" and "/>" close.
+        // Declarations, comments and CDATA never close, so the bound only errs on the high side.
+        bool isShallowEnough (const juce::String& text)
+        {
+            int depth = 0;
+
+            for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+            {
+                const auto c = *p;
+                if (c == '<')
+                {
+                    const auto next = *(p + 1);
+                    if (next == '/')
+                        --depth;
+                    else if (next != '?' && next != '!' && ++depth > maxNestingDepth)
+                        return false;
+                }
+                else if (c == '/' && *(p + 1) == '>')
+                {
+                    --depth;
+                }
+            }
+
+            return true;
+        }
+    }
+
+    std::unique_ptr<juce::XmlElement> read (const void* data, size_t sizeInBytes)
+    {
+        if (data == nullptr || sizeInBytes <= headerSize
+             || sizeInBytes > (size_t) std::numeric_limits<int>::max()
+             || juce::ByteOrder::littleEndianInt (data) != magic)
+            return {};
+
+        const auto declaredLength = (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+        const auto length = std::min (declaredLength, sizeInBytes - headerSize);
+        if (length == 0)
+            return {};
+
+        return parseText (juce::String::fromUTF8 (static_cast<const char*> (data) + headerSize, (int) length));
+    }
+
+    void write (const juce::XmlElement& element, juce::MemoryBlock& destination)
+    {
+        juce::AudioProcessor::copyXmlToBinary (element, destination);
+    }
+
+    std::unique_ptr<juce::XmlElement> parseText (const juce::String& text)
+    {
+        if (text.isEmpty() || ! isShallowEnough (text))
+            return {};
+
+        return juce::XmlDocument::parse (text);
+    }
+}

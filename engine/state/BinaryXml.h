@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+// XML as the engine stores it: plain text for the favourites file, and the processor's binary
+// form (a magic number, a length, UTF-8 text) for patches and saved states. Both readers refuse
+// documents nested deeper than any the engine writes, so hostile input cannot exhaust the stack.
+namespace BinaryXml
+{
+    constexpr int maxNestingDepth = 256;
+
+    // The element of a binary XML block, or null when the block is not one (wrong magic, too
+    // short, unparsable or too deeply nested text).
+    std::unique_ptr<juce::XmlElement> read (const void* data, size_t sizeInBytes);
+
+    // Replaces the block's content with the binary form of the element.
+    void write (const juce::XmlElement& element, juce::MemoryBlock& destination);
+
+    // The element of an XML text, or null when it is unparsable or too deeply nested.
+    std::unique_ptr<juce::XmlElement> parseText (const juce::String& text);
+}
