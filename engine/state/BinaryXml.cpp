@@ -13,20 +13,23 @@ namespace BinaryXml
         // Declarations, comments and CDATA never close, so the bound only errs on the high side.
         bool isShallowEnough (const juce::String& text)
         {
+            // Bytes, not characters: the markup is ASCII, and a malformed multi-byte sequence
+            // must not carry a character walk past the end.
+            const auto* bytes = text.toRawUTF8();
+            const auto size = text.getNumBytesAsUTF8();
             int depth = 0;
 
-            for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+            for (size_t i = 0; i < size; ++i)
             {
-                const auto c = *p;
-                if (c == '<')
+                const char next = i + 1 < size ? bytes[i + 1] : 0;
+                if (bytes[i] == '<')
                 {
-                    const auto next = *(p + 1);
                     if (next == '/')
                         --depth;
                     else if (next != '?' && next != '!' && ++depth > maxNestingDepth)
                         return false;
                 }
-                else if (c == '/' && *(p + 1) == '>')
+                else if (bytes[i] == '/' && next == '>')
                 {
                     --depth;
                 }
