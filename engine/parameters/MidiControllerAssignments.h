@@ -1,0 +1,54 @@
+#pragma once
+
+#include "engine/parameters/MidiMappingRegistry.h"
+#include "engine/parameters/ParameterSet.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace Morvellan::Parameter
+{
+    // The receive channel and the engine's sixteen mapping slots (index = parameter index),
+    // registered in a registry that must outlive this object. Message thread only.
+    class MidiControllerAssignments
+    {
+    public:
+        MidiControllerAssignments (MidiMappingRegistry& registryToUse, ParameterSet& parametersToDrive);
+        ~MidiControllerAssignments(); // unregisters every mapping before deleting it
+
+        // Reads "MIDIReceiveChannel" and the fourteen controller keys, then adds pitch bend and
+        // the sustain pedal (controller 64).
+        void buildFromSettings (const juce::PropertySet& settings);
+
+        // A channel outside 1..16 means all channels (0). With rebuildMappings every existing
+        // mapping is remade on the new channel.
+        void setMidiReceiveChannel (int channel, bool rebuildMappings);
+        int getMidiReceiveChannel() const noexcept { return receiveChannel; }
+
+        // A controller outside 0..127 removes the parameter's mapping. Centre catch for 0..2.
+        void setMidiControllerMapping (int controller, int parameterIndex);
+
+        // The mapping of a parameter, or null.
+        const MidiMapping* getMapping (int parameterIndex) const noexcept;
+
+        struct SettingsKey
+        {
+            const char* key;
+            int parameterIndex;
+            int defaultController; // used when the key was never written
+        };
+        // The fourteen controller keys of the settings file, in the order they are read.
+        static const std::array<SettingsKey, 14> controllerKeys;
+        static constexpr const char* receiveChannelKey = "MIDIReceiveChannel";
+
+    private:
+        void replaceMapping (int parameterIndex, std::unique_ptr<MidiMapping> mapping);
+        void makeFixedMappings();
+
+        MidiMappingRegistry& registry;
+        ParameterSet& parameters;
+        int receiveChannel = 0;
+        std::array<std::unique_ptr<MidiMapping>, numParameters> midiMappings;
+
+        JUCE_DECLARE_NON_COPYABLE (MidiControllerAssignments)
+    };
+}
