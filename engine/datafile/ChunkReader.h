@@ -1,0 +1,62 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace MorvellanDataFile
+{
+    // Steps through the chunks of a data file (or of a container chunk's payload) and opens each
+    // payload as a stream that undoes its scrambling and compression. Problems never throw: they
+    // show as a reader without source, chunk id 0 (the end of the data), or a null payload.
+    // A header whose length is negative or reaches past the end of its container ends the data.
+    class ChunkReader
+    {
+    public:
+        // Opens the file, checks the magic "MvDF" and reads the first chunk header.
+        explicit ChunkReader (const juce::File& file);
+
+        // The same over a given stream, positioned where the first header starts.
+        ChunkReader (juce::InputStream* source, bool ownsSource, bool checkMagic);
+
+        ~ChunkReader();
+        ChunkReader (const ChunkReader&) = delete;
+        ChunkReader& operator= (const ChunkReader&) = delete;
+
+        // Deletes the source if owned; the reader has no chunk afterwards.
+        void close();
+
+        bool hasSource() const noexcept { return source != nullptr; }
+        int32_t getChunkId() const noexcept { return chunkId; }
+        bool isScrambled() const noexcept { return scrambled; }
+        bool isCompressed() const noexcept { return compressed; }
+        juce::int64 getPayloadLength() const noexcept { return payloadLength; }
+        bool isPayloadTaken() const noexcept { return payloadTaken; }
+
+        // Bytes from the current payload's start to the end of the source: an upper bound for
+        // what this and the following chunks can hold.
+        juce::int64 getRemainingLength() const;
+
+        // Moves past the current payload and reads the next header.
+        void nextChunk();
+
+        // The decoded payload of the current chunk (after moving on first if it was already
+        // taken), or null. The stream reads through this reader's source: use it before moving on.
+        std::unique_ptr<juce::InputStream> openPayload();
+
+    private:
+        void open (bool checkMagic);
+        void endOfData();
+
+        juce::InputStream* source = nullptr;
+        bool ownsSource = false;
+        int32_t chunkId = 0;
+        bool scrambled = false;
+        bool compressed = false;
+        juce::int64 payloadLength = 0;
+        juce::int64 payloadStart = 0;
+        bool payloadTaken = false;
+        bool ended = false;
+    };
+}

@@ -1,0 +1,488 @@
+#include "engine/datafile/ToneFileReaders.h"
+
+#include "engine/datafile/ToneFileFormat.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <limits>
+
+namespace MorvellanDataFile
+{
+    namespace
+    {
+        // Little-endian fields of one payload; any short read makes the whole chunk fail.
+        class Fields
+        {
+        public:
+            explicit Fields (juce::InputStream& stream) : in (stream) {}
+
+            bool ok() const noexcept { return good; }
+
+            int32_t int32() { return (int32_t) juce::ByteOrder::littleEndianInt (take (4)); }
+            uint32_t uint32() { return juce::ByteOrder::littleEndianInt (take (4)); }
+            uint8_t byte() { return take (1)[0]; }
+            bool boolean() { return byte() != 0; }
+
+            float float32()
+            {
+                const auto bits = uint32();
+                float value;
+                std::memcpy (&value, &bits, sizeof (value));
+                if (! std::isfinite (value))
+                    good = false;
+                return value;
+            }
+
+            juce::String text() { return in.readString(); }
+
+            // count little-endian floats straight into values, all finite.
+            bool floats (float* values, uint32_t count)
+            {
+                const auto bytes = (int) (count * sizeof (float));
+                if (! good || (count > 0 && in.read (values, bytes) != bytes))
+                    return good = false;
+               #if JUCE_BIG_ENDIAN
+                for (uint32_t i = 0; i < count; ++i)
+                    values[i] = juce::ByteOrder::swapIfBigEndian (values[i]);
+               #endif
+                for (uint32_t i = 0; i < count; ++i)
+                    if (! std::isfinite (values[i]))
+                        return good = false;
+                return true;
+            }
+
+            bool skip (juce::int64 bytes)
+            {
+                if (! good || bytes > remaining())
+                    return good = false;
+                in.skipNextBytes (bytes);
+                return true;
+            }
+
+            juce::int64 remaining()
+            {
+                const auto total = in.getTotalLength();
+                return total < 0 ? std::numeric_limits<juce::int64>::max() : total - in.getPosition();
+            }
+
+            void fail() noexcept { good = false; }
+
+        private:
+            const uint8_t* take (int bytes)
+            {
+                std::memset (scratch, 0, sizeof (scratch));
+                if (good && in.read (scratch, bytes) != bytes)
+                    good = false;
+                return scratch;
+            }
+
+            juce::InputStream& in;
+            uint8_t scratch[8] {};
+            bool good = true;
+        };
+
+        bool isOneOf (int32_t version, std::initializer_list<int32_t> accepted)
+        {
+            for (auto v : accepted)
+                if (v == version)
+                    return true;
+            return false;
+        }
+
+        // The payload of the current chunk when it has the given id and an accepted version.
+        std::unique_ptr<juce::InputStream> openChunk (ChunkReader& reader, int32_t id,
+                                                      std::initializer_list<int32_t> versions, int32_t& version)
+        {
+            if (reader.isPayloadTaken())
+                reader.nextChunk();
+            if (reader.getChunkId() != id)
+                return nullptr;
+
+            auto payload = reader.openPayload();
+            if (payload == nullptr)
+                return nullptr;
+
+            Fields fields (*payload);
+            version = fields.int32();
+            if (! fields.ok() || ! isOneOf (version, versions))
+                return nullptr;
+            return payload;
+        }
+
+        std::unique_ptr<juce::InputStream> openChunk (ChunkReader& reader, int32_t id,
+                                                      std::initializer_list<int32_t> versions)
+        {
+            int32_t version = 0;
+            return openChunk (reader, id, versions, version);
+        }
+
+        // The rest of a container's payload, as a reader of its child chunks.
+        ChunkReader childrenOf (std::unique_ptr<juce::InputStream> payload)
+        {
+            return ChunkReader (payload.release(), true, false);
+        }
+
+        bool readFrames (ChunkReader& children, PartialSet& partialSet)
+        {
+            for (auto& frame : partialSet.frames)
+                if (! readFrameChunk (children, frame))
+                    return false;
+            partialSet.computeGains();
+            return true;
+        }
+
+        // The PNG's own header, so that a tiny file cannot make the decoder allocate a huge image.
+        bool hasIconSizedHeader (const juce::MemoryBlock& png)
+        {
+            static constexpr uint8_t signature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+            if (png.getSize() < 24 || std::memcmp (png.getData(), signature, sizeof (signature)) != 0
+                || std::memcmp (static_cast<const char*> (png.getData()) + 12, "IHDR", 4) != 0)
+                return false;
+
+            const auto* bytes = static_cast<const uint8_t*> (png.getData());
+            const auto width = juce::ByteOrder::bigEndianInt (bytes + 16);
+            const auto height = juce::ByteOrder::bigEndianInt (bytes + 20);
+            return width > 0 && height > 0 && width <= (uint32_t) Limits::maxIconDimension
+                   && height <= (uint32_t) Limits::maxIconDimension;
+        }
+
+        bool readZoneNode (juce::InputStream& in, ZoneNode& node, const ToneColor& toneColor, int depth)
+        {
+            Fields fields (in);
+            node.keyLow = fields.byte();
+            node.keyHigh = fields.byte();
+            node.velocityLow = fields.byte();
+            node.velocityHigh = fields.byte();
+            node.split = fields.int32();
+            const auto setIndex = fields.int32();
+            const auto childCount = fields.uint32();
+
+            if (! fields.ok())
+                return false;
+            for (auto bound : { node.keyLow, node.keyHigh, node.velocityLow, node.velocityHigh })
+                if (bound >= 128)
+                    return false;
+            if (node.split < ZoneNode::leaf || node.split > ZoneNode::byVelocity)
+                return false;
+            if (setIndex < -1 || setIndex >= (int64_t) toneColor.partialSets.size())
+                return false;
+            node.partialSet = setIndex < 0 ? nullptr : toneColor.partialSets[(size_t) setIndex].get();
+
+            if (childCount > 0 && (depth >= Limits::maxZoneDepth
+                                   || (juce::int64) childCount * Limits::zoneNodeBytes > fields.remaining()))
+                return false;
+
+            for (uint32_t i = 0; i < childCount; ++i)
+            {
+                auto child = std::make_unique<ZoneNode>();
+                if (! readZoneNode (in, *child, toneColor, depth + 1))
+                    return false;
+                node.addChild (std::move (child));
+            }
+            node.sortChildren();
+            return true;
+        }
+
+        bool readWholeFile (ChunkReader& reader, ToneColor& toneColor, int32_t rootId, bool sourceForm)
+        {
+            auto payload = openChunk (reader, rootId, { 1 });
+            if (payload == nullptr)
+                return false;
+
+            auto children = childrenOf (std::move (payload));
+            if (! readHeaderChunk (children, toneColor, sourceForm))
+                return false;
+
+            for (;;)
+            {
+                if (children.isPayloadTaken())
+                    children.nextChunk();
+                if (children.getChunkId() != partialSetChunk)
+                    break;
+
+                toneColor.partialSets.push_back (std::make_unique<PartialSet>());
+                auto& partialSet = *toneColor.partialSets.back();
+                if (! (sourceForm ? readSourcePartialSetChunk (children, partialSet)
+                                  : readPartialSetChunk (children, partialSet)))
+                    return false;
+            }
+
+            return readZoneTreeChunk (children, toneColor);
+        }
+
+        bool readFileHeader (ChunkReader& reader, ToneColor& toneColor, int32_t rootId, bool sourceForm)
+        {
+            auto payload = openChunk (reader, rootId, { 1 });
+            if (payload == nullptr)
+                return false;
+
+            auto children = childrenOf (std::move (payload));
+            return readHeaderChunk (children, toneColor, sourceForm);
+        }
+
+        bool readPartialSetBody (ChunkReader& children, PartialSet& partialSet, bool withSourceAudio)
+        {
+            return readAnalysisChunk (children, partialSet)
+                   && readWindowChunk (children, partialSet)
+                   && (! withSourceAudio || readSourceAudioChunk (children, partialSet))
+                   && readEnvelopeChunk (children, partialSet)
+                   && readFrames (children, partialSet);
+        }
+    }
+
+    bool readToneFile (ChunkReader& reader, ToneColor& toneColor)
+    {
+        return readWholeFile (reader, toneColor, toneFileChunk, false);
+    }
+
+    bool readToneSourceFile (ChunkReader& reader, ToneColor& toneColor)
+    {
+        return readWholeFile (reader, toneColor, toneSourceFileChunk, true);
+    }
+
+    bool readToneFileHeader (ChunkReader& reader, ToneColor& toneColor)
+    {
+        return readFileHeader (reader, toneColor, toneFileChunk, false);
+    }
+
+    bool readToneSourceFileHeader (ChunkReader& reader, ToneColor& toneColor)
+    {
+        return readFileHeader (reader, toneColor, toneSourceFileChunk, true);
+    }
+
+    bool readHeaderChunk (ChunkReader& reader, ToneColor& toneColor, bool sourceForm)
+    {
+        int32_t version = 0;
+        auto payload = sourceForm ? openChunk (reader, headerChunk, { 1, 2 }, version)
+                                  : openChunk (reader, headerChunk, { 2 }, version);
+        if (payload == nullptr)
+            return false;
+
+        Fields fields (*payload);
+        toneColor.name = fields.text();
+        if (version == 1)
+            fields.int32();
+
+        const auto count = fields.int32();
+        if (! fields.ok() || count < 0 || ! fields.skip ((juce::int64) count * 4))
+            return false;
+
+        auto children = childrenOf (std::move (payload));
+        return readIconChunk (children, toneColor.icon);
+    }
+
+    bool readIconChunk (ChunkReader& reader, juce::Image& icon)
+    {
+        if (reader.isPayloadTaken())
+            reader.nextChunk();
+        if (reader.getChunkId() != iconChunk)
+            return false;
+
+        auto payload = reader.openPayload();
+        if (payload == nullptr)
+            return false;
+
+        juce::MemoryBlock png;
+        payload->readIntoMemoryBlock (png);
+        if (! hasIconSizedHeader (png))
+            return false;
+
+        juce::MemoryInputStream pngStream (png, false);
+        icon = juce::PNGImageFormat().decodeImage (pngStream);
+        return icon.isValid();
+    }
+
+    bool readPartialSetChunk (ChunkReader& reader, PartialSet& partialSet)
+    {
+        auto payload = openChunk (reader, partialSetChunk, { 1 });
+        if (payload == nullptr)
+            return false;
+
+        auto children = childrenOf (std::move (payload));
+        return readPartialSetBody (children, partialSet, false);
+    }
+
+    bool readSourcePartialSetChunk (ChunkReader& reader, PartialSet& partialSet)
+    {
+        int32_t version = 0;
+        auto payload = openChunk (reader, partialSetChunk, { 1, 2 }, version);
+        if (payload == nullptr)
+            return false;
+
+        partialSet.sourceName = payload->readString();
+        if (version == 2)
+        {
+            Fields fields (*payload);
+            partialSet.sourceFlag = fields.boolean();
+            if (! fields.ok())
+                return false;
+        }
+
+        auto children = childrenOf (std::move (payload));
+        return readPartialSetBody (children, partialSet, true);
+    }
+
+    bool readAnalysisChunk (ChunkReader& reader, PartialSet& partialSet)
+    {
+        // Frames follow this chunk in the same container, so its length bounds their number.
+        const auto room = reader.getRemainingLength();
+
+        int32_t version = 0;
+        auto payload = openChunk (reader, analysisChunk, { 1, 2, 3 }, version);
+        if (payload == nullptr)
+            return false;
+
+        Fields fields (*payload);
+        const auto analysisValue = fields.float32();
+        const auto frameCount = fields.uint32();
+        const auto loopStart = fields.uint32();
+        const auto loopEnd = fields.uint32();
+        const auto attackEndFrame = fields.int32();
+        const auto loopMode = fields.int32();
+        const auto releaseLoop = fields.boolean();
+        const auto levelDb = fields.float32();
+        const auto releaseJump = fields.boolean();
+        const auto loopLevelling = fields.boolean();
+        const auto frameStep = version >= 2 ? fields.float32() : 1.0f;
+        const auto startFrame = version >= 3 ? fields.uint32() : 0u;
+
+        const bool valid = fields.ok()
+                           && loopStart < loopEnd && loopEnd <= frameCount
+                           && loopMode >= PartialSet::noLoop && loopMode <= PartialSet::pingPongLoop
+                           && startFrame < frameCount
+                           && attackEndFrame >= 0 && (uint32_t) attackEndFrame <= frameCount
+                           && frameCount <= Limits::maxFrames
+                           && (juce::int64) frameCount * Limits::minFrameChunkBytes <= room;
+        if (! valid)
+            return false;
+
+        partialSet.analysisValue = analysisValue;
+        partialSet.loopStart = loopStart;
+        partialSet.loopEnd = loopEnd;
+        partialSet.attackEndFrame = attackEndFrame;
+        partialSet.loopMode = loopMode;
+        partialSet.releaseLoop = releaseLoop;
+        partialSet.levelDb = levelDb;
+        partialSet.releaseJump = releaseJump;
+        partialSet.loopLevelling = loopLevelling;
+        partialSet.frameStep = frameStep;
+        partialSet.startFrame = startFrame;
+        partialSet.allocateFrames (frameCount);
+        return true;
+    }
+
+    bool readWindowChunk (ChunkReader& reader, PartialSet& partialSet)
+    {
+        auto payload = openChunk (reader, windowChunk, { 1 });
+        if (payload == nullptr)
+            return false;
+
+        Fields fields (*payload);
+        const auto sampleRate = fields.float32();
+        const auto fftSize = fields.uint32();
+        const auto windowSize = fields.uint32();
+        const auto hopSize = fields.uint32();
+        const auto windowKind = fields.int32();
+
+        if (! fields.ok() || windowSize == 0 || fftSize < windowSize || fftSize > Limits::maxFftSize)
+            return false;
+
+        SpectralConfig config;
+        if (! config.setUp (sampleRate, fftSize, windowSize, hopSize, windowKind))
+            return false;
+
+        partialSet.config = config;
+        partialSet.spectralEnvelope.assign (fftSize / 2 + 1, 0.0f);
+        return true;
+    }
+
+    bool readEnvelopeChunk (ChunkReader& reader, PartialSet& partialSet)
+    {
+        auto payload = openChunk (reader, envelopeChunk, { 1 });
+        if (payload == nullptr || partialSet.spectralEnvelope.empty())
+            return false;
+
+        Fields fields (*payload);
+        return fields.floats (partialSet.spectralEnvelope.data(), (uint32_t) partialSet.spectralEnvelope.size());
+    }
+
+    bool readFrameChunk (ChunkReader& reader, SpectralBuffer& frame)
+    {
+        auto payload = openChunk (reader, frameChunk, { 1 });
+        if (payload == nullptr)
+            return false;
+
+        Fields fields (*payload);
+        const auto fundamental = fields.float32();
+        const auto count = fields.int32();
+        if (! fields.ok() || ! (fundamental > 0.0f) || count < 0 || (uint32_t) count > PartialSet::maxPartials
+            || (juce::int64) count * 16 > fields.remaining())
+            return false;
+
+        const auto n = (uint32_t) count;
+        frame.fundamental = fundamental;
+        frame.resize (n);
+        for (auto* values : { &frame.amplitude, &frame.phase, &frame.omega, &frame.bin })
+            if (! fields.floats (values->data(), n))
+                return false;
+
+        float energy = 0.0f;
+        for (auto a : frame.amplitude)
+            energy += a * a;
+        frame.energy = energy;
+        return std::isfinite (energy);
+    }
+
+    bool readSourceAudioChunk (ChunkReader& reader, PartialSet& partialSet)
+    {
+        auto payload = openChunk (reader, sourceAudioChunk, { 1 });
+        if (payload == nullptr)
+            return false;
+
+        Fields fields (*payload);
+        const auto firstValue = fields.int32();
+        const auto secondValue = fields.int32();
+        const auto flacBytes = fields.remaining();
+        if (! fields.ok())
+            return false;
+
+        // The FLAC reader counts positions from the start of its stream.
+        auto* flac = new juce::SubregionStream (payload.release(), 12, flacBytes, true);
+        std::unique_ptr<juce::AudioFormatReader> audio (juce::FlacAudioFormat().createReaderFor (flac, true));
+        if (audio == nullptr)
+            return false;
+
+        const auto channels = (juce::int64) audio->numChannels;
+        const auto length = audio->lengthInSamples;
+        if (channels < 1 || channels > 8 || length < 0 || length * channels > Limits::maxSourceSamples
+            || length * channels > flacBytes * Limits::maxSourceSamplesPerByte)
+            return false;
+
+        auto& recording = partialSet.sourceRecording;
+        recording.channels.assign ((size_t) channels, std::vector<int32_t> ((size_t) length));
+        std::vector<int*> destinations;
+        for (auto& channel : recording.channels)
+            destinations.push_back (channel.data());
+
+        recording.sampleRate = audio->sampleRate;
+        recording.channelCount = (uint32_t) channels;
+        recording.bitsPerSample = audio->bitsPerSample;
+        recording.lengthInSamples = (uint32_t) length;
+        recording.firstValue = firstValue;
+        recording.secondValue = secondValue;
+        return length == 0 || audio->read (destinations.data(), (int) channels, 0, (int) length, false);
+    }
+
+    bool readZoneTreeChunk (ChunkReader& reader, ToneColor& toneColor)
+    {
+        auto payload = openChunk (reader, zoneTreeChunk, { 1 });
+        if (payload == nullptr)
+            return false;
+
+        toneColor.rootZone.children.clear();
+        return readZoneNode (*payload, toneColor.rootZone, toneColor, 0);
+    }
+}
