@@ -31,3 +31,7 @@ target_include_directories(vandrell_juce INTERFACE
     $<TARGET_PROPERTY:vandrell_juce,INCLUDE_DIRECTORIES>)
 target_compile_definitions(vandrell_juce INTERFACE
     $<TARGET_PROPERTY:vandrell_juce,COMPILE_DEFINITIONS>)
+if(VANDRELL_SANITIZE)
+    # JUCE's FLAC reader left-shifts negative samples (defined since C++20, flagged by UBSan in C++17).
+    target_compile_options(vandrell_juce PRIVATE -fno-sanitize=shift-base)
+endif()

@@ -115,10 +115,10 @@ TEST (ToneFileZones, ChildrenAreSortedAndEmptyTreesRead)
     ToneColor tone;
     tone.icon = ToneFixtures::icon();
     tone.rootZone.split = ZoneNode::byKey;
-    for (uint8_t low : { 60, 0, 30 })
+    for (int low : { 60, 0, 30 })
     {
         auto child = std::make_unique<ZoneNode>();
-        child->keyLow = low;
+        child->keyLow = (uint8_t) low;
         child->keyHigh = (uint8_t) (low + 20);
         tone.rootZone.children.push_back (std::move (child)); // file order 60, 0, 30
     }

@@ -25,7 +25,8 @@ namespace ToneFileWriter
 
         void appendBlock (juce::MemoryBlock& block, const juce::MemoryBlock& tail)
         {
-            block.append (tail.getData(), tail.getSize());
+            if (! tail.isEmpty())
+                block.append (tail.getData(), tail.getSize());
         }
 
         uint32_t hashOf (int32_t id, const juce::MemoryBlock& data)
@@ -147,7 +148,7 @@ namespace ToneFileWriter
         }
         else
         {
-            stored = payload;
+            appendBlock (stored, payload);
         }
 
         if (flags.scrambled)
