@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/InverseRealFFT.h"
+
+#include <cstdint>
+#include <vector>
+
+struct BinSpectrum;
+
+// Turns a bin spectrum into one windowed grain by inverse FFT and overlap-adds it onto a voice's
+// running sum: the grain is the transform's period centred on sample 0, Hann-windowed, and the
+// first hop of the sum is the block's output.
+class GrainSynthesiser
+{
+public:
+    // Plans the transform and folds 1/fftSize into a copy of the window; off the audio thread.
+    bool prepare (uint32_t fftSize, uint32_t hopSize, const float* window, uint32_t windowSize);
+
+    // Writes hopSize samples to out and moves overlap (windowSize floats) on by one hop.
+    // Clears bins for the next grain.
+    void synthesise (BinSpectrum& bins, float* overlap, float* out) noexcept;
+
+private:
+    void fillSpectrum (BinSpectrum& bins) noexcept;
+
+    Morvellan::Platform::InverseRealFFT fft;
+    std::vector<float> scaledWindow;
+    uint32_t fftSize = 0, hopSize = 0, windowSize = 0;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class RandomGenerator;
+struct SpectralBuffer;
+
+// Amplitude and phase per FFT bin, with a record of which bins are set so that a sparse
+// spectrum can be turned into a transform input and cleared without touching every bin.
+struct BinSpectrum
+{
+    std::vector<float> amplitude;
+    std::vector<float> phase;
+    std::vector<uint32_t> touched; // bins set since the last clear, possibly repeated
+    uint32_t touchedCount = 0;
+    bool dense = false;            // every bin may be set: walk them all
+
+    void prepare (uint32_t numBins);
+    uint32_t size() const noexcept { return static_cast<uint32_t> (amplitude.size()); }
+    bool isEmpty() const noexcept { return ! dense && touchedCount == 0; }
+    void clear() noexcept;
+};
+
+// Harmonicity: puts a frame's partials into FFT bins with a random phase jitter, and optionally
+// spreads each partial into its neighbouring bins (a raised-cosine skirt a fraction of the
+// fundamental wide), rescaled to keep the partials' energy.
+class PartialPlacer
+{
+public:
+    explicit PartialPlacer (uint32_t transformSize = 8192) noexcept : fftSize (transformSize) {}
+
+    // jitter scales the random phase offsets (0 to 1); spread widens the skirt (0 for none).
+    // Silent partials are not placed. bins must be clear.
+    void place (const SpectralBuffer& frame, float jitter, float spread,
+                RandomGenerator& generator, BinSpectrum& bins) const noexcept;
+
+private:
+    void spreadPartials (const SpectralBuffer& frame, float spread,
+                         RandomGenerator& generator, BinSpectrum& bins) const noexcept;
+
+    uint32_t fftSize;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct SpectralBuffer;
+
+// Blends the transposed frames of a voice's sources into one frame, partial by partial:
+// amplitudes as a weighted geometric mean in which weight missing from a partial counts as the
+// floor amplitude (about -96 dB), bins and omegas as a geometric mean over the weight present,
+// phases as the weighted arithmetic mean. Works in the log domain on whole arrays.
+class SourceMerger
+{
+public:
+    struct Entry
+    {
+        const SpectralBuffer* frame = nullptr;
+        float weight = 0.0f;
+    };
+
+    static constexpr float floorAmplitude = 1.5258e-05f;
+
+    // Sizes the accumulators; call off the audio thread.
+    void prepare (uint32_t maxPartials);
+
+    // Merges n >= 1 entries into destination; its fundamental is the first entry's. A single
+    // entry of weight 1 is a copy. Partials without any weight come out silent with bin and
+    // omega 1 and phase 0.
+    void merge (const Entry* entries, uint32_t n, SpectralBuffer& destination) noexcept;
+
+private:
+    void copy (const SpectralBuffer& source, SpectralBuffer& destination) noexcept;
+
+    std::vector<float> logAmplitude, logBin, logOmega, phaseSum, weightSum;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+struct FrameCursor;
+struct SpectralBuffer;
+
+// The per-source steps of a voice block: reading a frame at a cursor's fractional position and
+// moving it to the voice's pitch. Destinations are synthesis buffers sized for the largest frame.
+namespace SpectralFrameOps
+{
+    // The frame at the cursor's position, linearly interpolated between its two neighbouring
+    // frames (the frame after the last is frame 0), with the frame and set gains applied to the
+    // amplitudes. Partials the later frame lacks fade toward silence at the earlier frame's
+    // frequency. Does not move the cursor.
+    void interpolateFrame (const FrameCursor& cursor, SpectralBuffer& destination) noexcept;
+
+    // Scales every partial's bin and omega by frequency / the frame's fundamental; may work in
+    // place. A frame without a usable fundamental becomes silent (no partials).
+    void transposeFrame (const SpectralBuffer& source, float frequency, SpectralBuffer& destination) noexcept;
+}

@@ -1,0 +1,60 @@
+#include "engine/dsp/VoiceSynthesiser.h"
+
+#include "engine/dsp/SpectralFrameOps.h"
+#include "engine/dsp/Voice.h"
+
+#include <algorithm>
+#include <cmath>
+
+VoiceSynthesiser::VoiceSynthesiser() = default;
+
+bool VoiceSynthesiser::prepare (const float* window)
+{
+    prepared = false;
+    for (auto& f : sourceFrames)
+        f.resize (numBins);
+    workFrame.resize (numBins);
+    merger.prepare (numBins);
+    dissonance.prepare (numBins, fftSize, hopSize);
+    bins.prepare (numBins);
+    prepared = grain.prepare (fftSize, hopSize, window, windowSize);
+    return prepared;
+}
+
+void VoiceSynthesiser::renderBlock (Voice& voice, const SynthesisParameters& p, float* out) noexcept
+{
+    std::array<SourceMerger::Entry, 12> entries;
+    uint32_t n = 0;
+    for (uint32_t k = 0; k < voice.sources.size(); ++k)
+    {
+        const ZoneSource& source = voice.sources[k];
+        FrameCursor& cursor = voice.cursors[k];
+        const float weight = p.weights[static_cast<size_t> (std::clamp (source.slot, 0, 2))] * source.weight;
+        if (weight != 0.0f) // a source of weight 0 changes nothing in the merge
+        {
+            SpectralBuffer& frame = sourceFrames[n];
+            SpectralFrameOps::interpolateFrame (cursor, frame);
+            SpectralFrameOps::transposeFrame (frame, voice.frequency, frame);
+            entries[n++] = { &frame, weight };
+        }
+        cursor.advance();
+    }
+
+    if (n > 0)
+    {
+        merger.merge (entries.data(), n, workFrame);
+        dissonance.apply (workFrame, voice, p.dissonance);
+        placer.place (workFrame, p.harmonicityJitter, p.harmonicitySpread, generator, bins);
+    }
+    grain.synthesise (bins, voice.overlap.data(), out);
+
+    float sum = 0.0f;
+    for (uint32_t j = 0; j < hopSize; ++j)
+        sum += out[j];
+    if (! std::isfinite (sum))
+    {
+        std::fill (out, out + hopSize, 0.0f);
+        std::fill (voice.overlap.begin(), voice.overlap.end(), 0.0f);
+        voice.detunePhasesSeeded = 0;
+    }
+}

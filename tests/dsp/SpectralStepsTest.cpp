@@ -1,0 +1,369 @@
+#include "ToneFixtures.h"
+
+#include "engine/dsp/Dissonance.h"
+#include "engine/dsp/Envelope.h"
+#include "engine/dsp/FastMath.h"
+#include "engine/dsp/FrameCursor.h"
+#include "engine/dsp/PartialPlacer.h"
+#include "engine/dsp/RandomGenerator.h"
+#include "engine/dsp/SourceMerger.h"
+#include "engine/dsp/SpectralFrameOps.h"
+#include "engine/dsp/Voice.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace ToneFixtures;
+
+namespace
+{
+    SpectralBuffer workBuffer()
+    {
+        SpectralBuffer b;
+        b.resize (4097);
+        b.count = 0;
+        return b;
+    }
+
+    // A set whose frame i holds one partial of (100 + i) Hz and amplitude i + 1.
+    std::unique_ptr<PartialSet> rampSet (uint32_t frames)
+    {
+        auto set = std::make_unique<PartialSet>();
+        set->allocateFrames (frames);
+        for (uint32_t i = 0; i < frames; ++i)
+            set->frames[i] = makeFrame (100.0f + static_cast<float> (i), { { 100.0f + static_cast<float> (i), static_cast<float> (i + 1), 0.0f } });
+        return set;
+    }
+}
+
+TEST (FastMath, LogExpAndSinCosMatchTheLibrary)
+{
+    for (float x : { 1.5258e-05f, 0.001f, 0.2f, 0.7071f, 1.0f, 1.4142f, 81.73f, 4096.0f, 1.0e6f })
+        EXPECT_NEAR (FastMath::log (x), std::log (x), 2e-6f * std::max (1.0f, std::fabs (std::log (x)))) << x;
+    for (float x : { -80.0f, -11.0f, -1.0f, 0.0f, 0.5f, 4.4f, 8.3f, 80.0f })
+        EXPECT_NEAR (FastMath::exp (x), std::exp (x), 3e-7f * std::exp (x)) << x;
+    for (float x = -40.0f; x < 40.0f; x += 0.37f)
+    {
+        float s, c;
+        FastMath::sinCos (x, s, c);
+        EXPECT_NEAR (s, std::sin (x), 4e-7f) << x;
+        EXPECT_NEAR (c, std::cos (x), 4e-7f) << x;
+    }
+}
+
+TEST (FrameInterpolation, WeightsNeighboursAndAppliesGains)
+{
+    auto set = rampSet (8);
+    set->frames[2].frameGain = 2.0f;
+    FrameCursor cursor;
+    cursor.start (set.get(), 1.0f);
+    cursor.position = 2.25f;
+    SpectralBuffer out = workBuffer();
+    SpectralFrameOps::interpolateFrame (cursor, out);
+    ASSERT_EQ (out.count, 1u);
+    EXPECT_FLOAT_EQ (out.fundamental, 102.25f);
+    // amplitude (0.75 * 3 + 0.25 * 4) times gain (0.75 * 2 + 0.25 * 1)
+    EXPECT_FLOAT_EQ (out.amplitude[0], 3.25f * 1.75f);
+
+    cursor.position = 7.0f; // the last frame is copied
+    SpectralFrameOps::interpolateFrame (cursor, out);
+    EXPECT_FLOAT_EQ (out.amplitude[0], 8.0f);
+    EXPECT_FLOAT_EQ (out.fundamental, 107.0f);
+}
+
+TEST (FrameInterpolation, TowardAFrameWithFewerPartialsFadesTheMissingOnes)
+{
+    auto set = std::make_unique<PartialSet>();
+    set->allocateFrames (2);
+    set->frames[0] = makeFrame (100.0f, { { 100.0f, 1.0f, 0.0f }, { 200.0f, 0.5f, 0.0f }, { 300.0f, 0.25f, 0.0f } });
+    set->frames[1] = makeFrame (100.0f, { { 100.0f, 1.0f, 0.0f } });
+    FrameCursor cursor;
+    cursor.start (set.get(), 1.0f);
+    cursor.position = 0.5f;
+    SpectralBuffer out = workBuffer();
+    SpectralFrameOps::interpolateFrame (cursor, out);
+    ASSERT_EQ (out.count, 3u);
+    EXPECT_FLOAT_EQ (out.amplitude[1], 0.25f);
+    EXPECT_FLOAT_EQ (out.amplitude[2], 0.125f);
+    EXPECT_FLOAT_EQ (out.bin[2], set->frames[0].bin[2]);
+}
+
+TEST (FrameTransposition, ScalesFrequenciesAndSilencesAFrameWithoutFundamental)
+{
+    SpectralBuffer source = makeFrame (440.0f, { { 440.0f, 0.5f, 1.0f }, { 880.0f, 0.25f, 2.0f } });
+    SpectralBuffer out = workBuffer();
+    SpectralFrameOps::transposeFrame (source, 660.0f, out);
+    ASSERT_EQ (out.count, 2u);
+    EXPECT_FLOAT_EQ (out.fundamental, 660.0f);
+    EXPECT_FLOAT_EQ (out.bin[1], source.bin[1] * 1.5f);
+    EXPECT_FLOAT_EQ (out.omega[0], source.omega[0] * 1.5f);
+    EXPECT_FLOAT_EQ (out.amplitude[1], 0.25f);
+    EXPECT_FLOAT_EQ (out.phase[1], 2.0f);
+
+    for (float fundamental : { 0.0f, -5.0f, NAN })
+    {
+        source.fundamental = fundamental;
+        SpectralFrameOps::transposeFrame (source, 660.0f, out);
+        EXPECT_EQ (out.count, 0u) << fundamental;
+    }
+}
+
+TEST (FrameCursor, LoopsFollowTheirPositions)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t loopMode;
+        float frameStep;
+        float from;
+        bool backwards;
+        std::vector<float> expected;
+    };
+    const Case cases[] = {
+        { "forward wraps at the loop end", PartialSet::forwardLoop, 1.0f, 18.0f, false, { 19.0f, 10.0f, 11.0f } },
+        { "ping-pong turns at both ends", PartialSet::pingPongLoop, 1.5f, 19.0f, false,
+          { 19.5f, 18.0f, 16.5f, 15.0f, 13.5f, 12.0f, 10.5f, 11.0f, 12.5f } },
+        { "no loop stops at the last frame", PartialSet::noLoop, 4.0f, 24.0f, false, { 28.0f, 29.0f, 29.0f } },
+    };
+    auto set = rampSet (30);
+    set->loopStart = 10;
+    set->loopEnd = 20;
+    for (const auto& c : cases)
+    {
+        set->loopMode = c.loopMode;
+        set->frameStep = c.frameStep;
+        FrameCursor cursor;
+        cursor.start (set.get(), 1.0f);
+        cursor.position = c.from;
+        cursor.backwards = c.backwards;
+        for (float e : c.expected)
+        {
+            cursor.advance();
+            EXPECT_FLOAT_EQ (cursor.position, e) << c.name;
+        }
+    }
+}
+
+TEST (FrameCursor, ReleaseStartAndFinish)
+{
+    auto set = rampSet (30);
+    set->loopMode = PartialSet::forwardLoop;
+    set->loopStart = 10;
+    set->loopEnd = 20;
+
+    FrameCursor cursor;
+    cursor.start (set.get(), 1.0f);
+    cursor.position = 13.0f;
+    cursor.release();
+    EXPECT_FLOAT_EQ (cursor.position, 20.0f);
+    EXPECT_FALSE (cursor.looping);
+    for (int i = 0; i < 12; ++i)
+        cursor.advance();
+    EXPECT_FLOAT_EQ (cursor.position, 29.0f);
+    EXPECT_TRUE (cursor.isFinished());
+
+    // A loop end at the frame count jumps to the last frame, not past it.
+    set->loopEnd = 30;
+    cursor.start (set.get(), 1.0f);
+    cursor.release();
+    EXPECT_FLOAT_EQ (cursor.position, 29.0f);
+
+    // A set that keeps its loop through the release stays in it.
+    set->releaseLoop = true;
+    cursor.start (set.get(), 1.0f);
+    cursor.position = 13.0f;
+    cursor.release();
+    EXPECT_FLOAT_EQ (cursor.position, 13.0f);
+    EXPECT_TRUE (cursor.isLooping());
+
+    // A start frame beyond the frames begins at the last one.
+    set->startFrame = 45;
+    cursor.start (set.get(), 1.0f);
+    EXPECT_FLOAT_EQ (cursor.position, 29.0f);
+}
+
+TEST (SourceMerger, MergesByWeightedGeometricMeans)
+{
+    SourceMerger merger;
+    merger.prepare (4097);
+    SpectralBuffer out = workBuffer();
+    const SpectralBuffer a = makeFrame (100.0f, { { 100.0f, 0.2f, 1.0f }, { 200.0f, 0.3f, 0.5f } });
+    const SpectralBuffer b = makeFrame (200.0f, { { 400.0f, 0.8f, 3.0f } });
+
+    const SourceMerger::Entry halves[] = { { &a, 0.5f }, { &b, 0.5f } };
+    merger.merge (halves, 2, out);
+    ASSERT_EQ (out.count, 2u);
+    EXPECT_FLOAT_EQ (out.fundamental, 100.0f);
+    EXPECT_NEAR (out.amplitude[0], 0.4f, 1e-6f);
+    EXPECT_NEAR (out.bin[0], a.bin[0] * 2.0f, 1e-4f);        // geometric mean of 100 and 400 Hz
+    EXPECT_NEAR (out.phase[0], 2.0f, 1e-6f);
+    // present only in the first: the missing weight counts as the floor amplitude
+    EXPECT_NEAR (out.amplitude[1], std::sqrt (0.3f) * std::sqrt (SourceMerger::floorAmplitude), 1e-7f);
+    EXPECT_NEAR (out.bin[1], a.bin[1], 1e-4f);
+
+    const SourceMerger::Entry whole[] = { { &a, 1.0f } };
+    merger.merge (whole, 1, out);
+    EXPECT_EQ (out.count, 2u);
+    EXPECT_EQ (out.amplitude[1], 0.3f);
+    EXPECT_EQ (out.bin[1], a.bin[1]);
+
+    // A partial silent in every source stays silent and is marked as such.
+    SpectralBuffer silent = makeFrame (100.0f, { { 100.0f, 0.0f, 1.0f } });
+    const SourceMerger::Entry silence[] = { { &silent, 0.7f }, { &b, 0.3f } };
+    merger.merge (silence, 2, out);
+    EXPECT_NEAR (out.amplitude[0], std::pow (0.8f, 0.3f) * std::pow (SourceMerger::floorAmplitude, 0.7f), 1e-8f);
+    const SourceMerger::Entry onlySilent[] = { { &silent, 0.5f } };
+    merger.merge (onlySilent, 1, out);
+    EXPECT_EQ (out.amplitude[0], 0.0f);
+    EXPECT_EQ (out.bin[0], 1.0f);
+}
+
+TEST (PartialPlacer, PlacesPartialsInTheirBins)
+{
+    BinSpectrum bins;
+    bins.prepare (4097);
+    PartialPlacer placer;
+    RandomGenerator generator;
+
+    SpectralBuffer frame = makeFrame (440.0f, { { 440.0f, 0.5f, 0.25f }, { 880.0f, 0.125f, 0.5f } });
+    placer.place (frame, 0.0f, 0.0f, generator, bins);
+    EXPECT_EQ (bins.amplitude[82], 0.5f);
+    EXPECT_EQ (bins.phase[82], 0.25f);
+    EXPECT_EQ (bins.amplitude[163], 0.125f);
+    bins.clear();
+    EXPECT_EQ (bins.amplitude[82], 0.0f);
+
+    // A silent merged partial (bin 1) must not wipe a real partial in bin 1, nor bins outside be written.
+    SpectralBuffer low = makeFrame (5.4f, { { 5.4f, 0.5f, 0.0f }, { 0.0f, 0.0f, 0.0f }, { 1.0e9f, 1.0f, 0.0f }, { -50.0f, 1.0f, 0.0f } });
+    low.bin[1] = 1.0f;
+    placer.place (low, 0.0f, 0.0f, generator, bins);
+    EXPECT_EQ (bins.amplitude[1], 0.5f);
+    bins.clear();
+
+    // Jitter moves phases within +-pi.
+    placer.place (frame, 1.0f, 0.0f, generator, bins);
+    EXPECT_NE (bins.phase[82], 0.25f);
+    EXPECT_LE (std::fabs (bins.phase[82] - 0.25f), 3.1415927f);
+}
+
+TEST (PartialPlacer, SpreadingFillsTheSkirtAndKeepsTheEnergy)
+{
+    BinSpectrum bins;
+    bins.prepare (4097);
+    PartialPlacer placer;
+    RandomGenerator generator;
+
+    // B = 81 bins at 440 Hz: offsets 1 to 81 on both sides.
+    SpectralBuffer frame = makeFrame (440.0f, { { 1760.0f, 0.5f, 0.0f } });
+    const int k = static_cast<int> (frame.bin[0] + 0.5f);
+    placer.place (frame, 1.0f, 1.0f, generator, bins);
+    EXPECT_GT (bins.amplitude[static_cast<size_t> (k + 81)], 0.0f);
+    EXPECT_GT (bins.amplitude[static_cast<size_t> (k - 81)], 0.0f);
+    EXPECT_EQ (bins.amplitude[static_cast<size_t> (k + 82)], 0.0f);
+    double energy = 0.0;
+    for (float a : bins.amplitude)
+        energy += double (a) * a;
+    EXPECT_NEAR (energy, 0.25, 1e-5);
+    bins.clear();
+
+    // Nothing in range, or nothing audible: no NaN and no energy.
+    for (const SpectralBuffer& f : { makeFrame (440.0f, { { 1.0e7f, 0.5f, 0.0f } }), makeFrame (440.0f, { { 880.0f, 0.0f, 0.0f } }) })
+    {
+        placer.place (f, 1.0f, 1.0f, generator, bins);
+        for (float a : bins.amplitude)
+            ASSERT_TRUE (a == 0.0f);
+        bins.clear();
+    }
+}
+
+TEST (Dissonance, TableIsFixedAndPhasesRunFromTheSeed)
+{
+    Dissonance dissonance;
+    dissonance.prepare (4097, 8192, 512);
+    const auto& table = dissonance.getTable();
+    EXPECT_EQ (table[0], 0.0f);
+    RandomGenerator reference (16242);
+    EXPECT_EQ (table[1], reference.nextBipolar());
+    for (float t : table)
+        ASSERT_TRUE (t >= -1.0f && t <= 1.0f);
+
+    Voice voice (4097, 2048);
+    SpectralBuffer frame = makeFrame (440.0f, { { 440.0f, 1.0f, 0.75f }, { 880.0f, 1.0f, 0.1f } });
+    const float omega = frame.omega[0];
+    dissonance.apply (frame, voice, 0.0f);
+    EXPECT_EQ (frame.phase[0], 0.75f);
+    EXPECT_EQ (frame.omega[0], omega);
+    EXPECT_NEAR (voice.detunePhases[0], std::remainder (0.75 + 512.0 * omega, 2.0 * M_PI) + (std::remainder (0.75 + 512.0 * omega, 2.0 * M_PI) < 0 ? 2.0 * M_PI : 0.0), 1e-4);
+
+    // Detuning moves every partial by its table entry times the fundamental in bins.
+    SpectralBuffer detuned = makeFrame (440.0f, { { 440.0f, 1.0f, 0.0f }, { 880.0f, 1.0f, 0.0f } });
+    const float before = detuned.bin[1];
+    dissonance.apply (detuned, voice, 0.5f);
+    EXPECT_NEAR (detuned.bin[1] - before, table[1] * 0.5f * 440.0f * 8192.0f / 44100.0f, 1e-4f);
+}
+
+TEST (Dissonance, LongNotesKeepTheirPhaseBounded)
+{
+    Dissonance dissonance;
+    dissonance.prepare (4097, 8192, 512);
+    Voice voice (4097, 2048);
+    SpectralBuffer frame = makeFrame (4000.0f, { { 4000.0f, 1.0f, 0.0f } });
+    const float omega = frame.omega[0];
+    double expected = 0.0;
+    for (int block = 0; block < 60 * 44100 / 512 * 10; ++block) // ten minutes
+    {
+        frame.omega[0] = omega;
+        frame.phase[0] = 0.0f;
+        dissonance.apply (frame, voice, 0.0f);
+        expected = std::fmod (expected + 512.0 * double (omega), 2.0 * M_PI);
+    }
+    EXPECT_LT (std::fabs (voice.detunePhases[0]), 6.3f);
+    // Rounding within one turn drifts by a fraction of a radian in ten minutes (a few 1e-5 Hz);
+    // an unbounded single-precision phase would be off by whole turns per block by then.
+    const double difference = std::remainder (double (voice.detunePhases[0]) - expected, 2.0 * M_PI);
+    EXPECT_LT (std::fabs (difference), 0.5);
+}
+
+TEST (Envelope, FiguresFromTheParameters)
+{
+    struct Case
+    {
+        float attack, release, percussionKnob;
+        float attackStep, coefficient, sustain;
+    };
+    const Case cases[] = {
+        { 0.5f, 0.5f, 0.5f, 0.00027075f, 0.00027071f, 0.17365f },
+        { 0.0f, 0.0f, 0.0f, 0.012752f, 0.012671f, 1.0f },
+        { 1.0f, 1.0f, 0.0f, 1000.0f / (5623.4f * 44100.0f), 1.0f - std::exp (-1000.0f / (44100.0f * 5623.4f)), 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        const auto s = EnvelopeSettings::fromParameters (c.attack, c.release, EnvelopeSettings::mapPercussion (c.percussionKnob));
+        EXPECT_NEAR (s.attackStep, c.attackStep, c.attackStep * 1e-3f) << c.attack;
+        EXPECT_NEAR (s.decayCoefficient, c.coefficient, c.coefficient * 1e-3f) << c.attack;
+        EXPECT_EQ (s.releaseCoefficient, s.decayCoefficient);
+        EXPECT_NEAR (s.sustainLevel, c.sustain, 1e-4f) << c.attack;
+    }
+    EXPECT_FLOAT_EQ (EnvelopeSettings::mapPercussion (0.5f), 0.2f);
+    EXPECT_NEAR (EnvelopeSettings::fromParameters (0, 0, EnvelopeSettings::mapPercussion (1.0f)).sustainLevel, 0.0f, 1e-6f);
+}
+
+TEST (Envelope, StatesStepTheLevel)
+{
+    Voice voice (1, 4);
+    EnvelopeSettings s;
+    s.attackStep = 0.5f;
+    s.sustainLevel = 0.25f;
+    s.decayCoefficient = s.releaseCoefficient = 0.5f;
+    voice.state = EnvelopeState::attack;
+    EXPECT_FLOAT_EQ (stepEnvelope (voice, s, 0.9f), 0.5f);
+    EXPECT_FLOAT_EQ (stepEnvelope (voice, s, 0.9f), 1.0f);
+    EXPECT_EQ (voice.state, EnvelopeState::decay);
+    EXPECT_FLOAT_EQ (stepEnvelope (voice, s, 0.9f), 0.625f);
+    voice.state = EnvelopeState::release;
+    EXPECT_FLOAT_EQ (stepEnvelope (voice, s, 0.9f), 0.3125f);
+    voice.state = EnvelopeState::cut;
+    EXPECT_NEAR (stepEnvelope (voice, s, 0.9f), 0.03125f, 1e-7f);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/tonecolor/ToneColor.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Small in-memory tone colours for the synthesis tests.
+namespace ToneFixtures
+{
+    struct Partial
+    {
+        float frequency; // Hz
+        float amplitude;
+        float phase;
+    };
+
+    // A frame of the given partials (bins and omegas for the 8192-point synthesis transform).
+    SpectralBuffer makeFrame (float fundamental, const std::vector<Partial>& partials);
+
+    // frameCount frames of `partials` harmonics of f0; amplitude (frame, harmonic) shapes them.
+    std::unique_ptr<PartialSet> makeHarmonicSet (float f0, uint32_t partials, uint32_t frameCount,
+                                                 const std::function<float (uint32_t, uint32_t)>& amplitude);
+
+    // A tone colour whose root zone is one leaf playing `set` over all keys and velocities.
+    std::unique_ptr<ToneColor> makeSingleZone (std::unique_ptr<PartialSet> set);
+
+    // A tone colour split by key into leaves over [low, high] ranges, one set each.
+    struct KeyZone
+    {
+        uint8_t low, high;
+        std::unique_ptr<PartialSet> set;
+    };
+    std::unique_ptr<ToneColor> makeKeySplit (std::vector<KeyZone> zones);
+
+    // One sine partial of f Hz and amplitude a, constant over frameCount frames, no loop.
+    std::unique_ptr<ToneColor> makeSine (float f, float a, uint32_t frameCount = 64);
+}
