@@ -2,6 +2,8 @@
 
 namespace Morvellan::Parameter
 {
+using namespace Index;
+
 namespace
 {
     juce::AudioProcessorParameterWithIDAttributes attributesFor (int index)

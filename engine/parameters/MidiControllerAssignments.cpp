@@ -1,27 +1,39 @@
 #include "engine/parameters/MidiControllerAssignments.h"
+#include "presets/ApplicationPropertiesUser.h"
 
 namespace Morvellan::Parameter
 {
+using namespace Index;
+
 namespace
 {
     constexpr int sustainController = 64;
+
+    int defaultControllerFor (const char* key)
+    {
+        for (const auto& entry : Misc::SettingsKeys::midiControllers)
+            if (juce::String (entry.key) == key)
+                return entry.defaultController;
+        jassertfalse;
+        return Misc::SettingsKeys::controllerOff;
+    }
 }
 
 const std::array<MidiControllerAssignments::SettingsKey, 14> MidiControllerAssignments::controllerKeys { {
-    { "MIDICCAttack", attack, 3 },
-    { "MIDICCRelease", release, 4 },
-    { "MIDICCPercussion", percussion, 5 },
-    { "MIDICCDissonance", dissonance, 1 },
-    { "MIDICCHarmonicity", harmonicity, 2 },
-    { "MIDICCRate", modulationRate, 6 },
-    { "MIDICCIntensity", modulationIntensity, 14 },
-    { "MIDICCPortamento", portamento, 8 },
-    { "MIDICCToneColorA", morphingA, 9 },
-    { "MIDICCToneColorB", morphingB, 10 },
-    { "MIDICCToneColorC", morphingC, 11 },
-    { "MIDICCXCoordinate", morphX, 12 },
-    { "MIDICCYCoordinate", morphY, 13 },
-    { "MIDICCMasterVolume", masterVolume, 7 },
+    { "MIDICCAttack", attack },
+    { "MIDICCRelease", release },
+    { "MIDICCPercussion", percussion },
+    { "MIDICCDissonance", dissonance },
+    { "MIDICCHarmonicity", harmonicity },
+    { "MIDICCRate", modulationRate },
+    { "MIDICCIntensity", modulationIntensity },
+    { "MIDICCPortamento", portamento },
+    { "MIDICCToneColorA", morphingA },
+    { "MIDICCToneColorB", morphingB },
+    { "MIDICCToneColorC", morphingC },
+    { "MIDICCXCoordinate", morphX },
+    { "MIDICCYCoordinate", morphY },
+    { "MIDICCMasterVolume", masterVolume },
 } };
 
 MidiControllerAssignments::MidiControllerAssignments (MidiMappingRegistry& registryToUse, ParameterSet& parametersToDrive)
@@ -37,12 +49,12 @@ MidiControllerAssignments::~MidiControllerAssignments()
 
 void MidiControllerAssignments::buildFromSettings (const juce::PropertySet& settings)
 {
-    setMidiReceiveChannel (settings.getIntValue (receiveChannelKey, -1), false);
+    setMidiReceiveChannel (settings.getIntValue (Misc::SettingsKeys::midiReceiveChannel, Misc::SettingsKeys::defaultMidiReceiveChannel), false);
     for (int i = 0; i < numParameters; ++i)
         replaceMapping (i, nullptr);
 
     for (const auto& entry : controllerKeys)
-        setMidiControllerMapping (settings.getIntValue (entry.key, entry.defaultController), entry.parameterIndex);
+        setMidiControllerMapping (settings.getIntValue (entry.key, defaultControllerFor (entry.key)), entry.parameterIndex);
     makeFixedMappings();
 }
 

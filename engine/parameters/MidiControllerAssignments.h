@@ -34,11 +34,10 @@ namespace Morvellan::Parameter
         {
             const char* key;
             int parameterIndex;
-            int defaultController; // used when the key was never written
         };
-        // The fourteen controller keys of the settings file, in the order they are read.
+        // The fourteen controller keys of the settings file, in the order they are read (which is
+        // the order in which two parameters on one controller are driven).
         static const std::array<SettingsKey, 14> controllerKeys;
-        static constexpr const char* receiveChannelKey = "MIDIReceiveChannel";
 
     private:
         void replaceMapping (int parameterIndex, std::unique_ptr<MidiMapping> mapping);

@@ -2,6 +2,8 @@
 
 namespace Morvellan::Parameter
 {
+using namespace Index;
+
 ParameterSet::ParameterSet (ParameterRecords recordsToOwn)
     : records (std::move (recordsToOwn))
 {

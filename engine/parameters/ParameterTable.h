@@ -9,12 +9,17 @@
 // them to the setters of the synthesis core and of the engine.
 namespace Morvellan::Parameter
 {
-    enum ParameterIndex
+    // Parameter indices: the records' positions and the indices of the audio-processor interface.
+    namespace Index
     {
-        attack, release, percussion, portamento, modulationRate, modulationIntensity, harmonicity,
-        dissonance, morphingA, morphingB, morphingC, masterVolume, morphX, morphY, pitchBend, sustainPedal,
-        numParameters
-    };
+        enum : int
+        {
+            attack, release, percussion, portamento, modulationRate, modulationIntensity, harmonicity,
+            dissonance, morphingA, morphingB, morphingC, masterVolume, morphX, morphY, pitchBend, sustainPedal
+        };
+    }
+
+    constexpr int numParameters = 16;
 
     constexpr int numHostParameters = 12;        // 0..11 are seen by hosts and the editor
     constexpr int numAutomatableParameters = 11; // 0..10; also the ones stored in a patch

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 using namespace Morvellan::Parameter;
+using namespace Morvellan::Parameter::Index;
 
 namespace
 {
@@ -43,15 +44,15 @@ TEST (HostParameter, ReadsTheRecordAndWritesThroughTheTarget)
 {
     FakeRig rig;
     RecordingTarget target (rig.parameters);
-    HostParameter harmonicity (rig.parameters, Morvellan::Parameter::harmonicity, target);
+    HostParameter harmonicity (rig.parameters, Morvellan::Parameter::Index::harmonicity, target);
 
     harmonicity.setValue (0.25f);
     ASSERT_EQ (target.calls.size(), 1u);
-    EXPECT_EQ (target.calls[0], (std::pair<int, float> { Morvellan::Parameter::harmonicity, 0.25f }));
+    EXPECT_EQ (target.calls[0], (std::pair<int, float> { Morvellan::Parameter::Index::harmonicity, 0.25f }));
     EXPECT_EQ (harmonicity.getValue(), 0.25f);
     EXPECT_EQ (rig.core.harmonicity, 0.75f);
 
-    rig.parameters.setParameter (Morvellan::Parameter::harmonicity, 0.5f);
+    rig.parameters.setParameter (Morvellan::Parameter::Index::harmonicity, 0.5f);
     EXPECT_EQ (harmonicity.getValue(), 0.5f);
     EXPECT_EQ (harmonicity.getCurrentValueAsText(), "50%");
 }

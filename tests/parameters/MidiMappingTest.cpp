@@ -5,6 +5,7 @@
 #include <thread>
 
 using namespace Morvellan::Parameter;
+using namespace Morvellan::Parameter::Index;
 using juce::MidiMessage;
 
 namespace

@@ -4,6 +4,7 @@
 #include <functional>
 
 using namespace Morvellan::Parameter;
+using namespace Morvellan::Parameter::Index;
 
 TEST (ParameterTable, NamesDefaultsAndVisibility)
 {
