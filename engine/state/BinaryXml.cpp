@@ -48,10 +48,12 @@ namespace BinaryXml
 
         const auto declaredLength = (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
         const auto length = std::min (declaredLength, sizeInBytes - headerSize);
-        if (length == 0)
+        const auto* text = static_cast<const char*> (data) + headerSize;
+        // JUCE's UTF-8 walk trusts the lead bytes: a broken sequence at the end reads past the block.
+        if (length == 0 || ! juce::CharPointer_UTF8::isValidString (text, (int) length))
             return {};
 
-        return parseText (juce::String::fromUTF8 (static_cast<const char*> (data) + headerSize, (int) length));
+        return parseText (juce::String::fromUTF8 (text, (int) length));
     }
 
     void write (const juce::XmlElement& element, juce::MemoryBlock& destination)

@@ -183,6 +183,11 @@ TEST (BinaryXml, RejectsWhatIsNotAnElement)
     deepBlock.append (deep.toRawUTF8(), deep.getNumBytesAsUTF8());
     static_cast<juce::uint32*> (deepBlock.getData())[1] = (juce::uint32) deep.getNumBytesAsUTF8();
 
+    // Lead bytes of impossible sequences: JUCE's XML parser walks them past the string's end.
+    const unsigned char brokenUtf8Bytes[] = { 0x56, 0x43, 0x32, 0x21, 0x2c, 0x02, 0x00, 0x00, '<', '?', 'r',
+                                              0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 'd', 'r', 0xff, '?', '>' };
+    const juce::MemoryBlock brokenUtf8 (brokenUtf8Bytes, sizeof (brokenUtf8Bytes));
+
     struct Case { const char* what; juce::MemoryBlock block; };
     const Case cases[] = {
         { "empty",                 juce::MemoryBlock() },
@@ -192,6 +197,7 @@ TEST (BinaryXml, RejectsWhatIsNotAnElement)
         { "truncated text",        juce::MemoryBlock (good.getData(), good.getSize() / 2) },
         { "random bytes",          noise },
         { "nested 2000 deep",    deepBlock },
+        { "broken UTF-8 at end",   brokenUtf8 },
     };
 
     for (const auto& c : cases)
