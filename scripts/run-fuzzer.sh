@@ -5,9 +5,11 @@ set -euo pipefail
 fuzzer=$1; seconds=$2
 name=$(basename "$fuzzer")
 corpus=$(mktemp -d)
+artifacts="$(dirname "$fuzzer")/artifacts/$name"
+mkdir -p "$artifacts"
 trap 'rm -rf "$corpus"' EXIT
 "$fuzzer" --write-seeds "$corpus" >/dev/null 2>&1 || true
 echo "fuzzing $name for ${seconds}s"
 ASAN_OPTIONS=detect_leaks=1 "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 \
-    -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
+    -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" 2>&1 | tail -n 12
 exit "${PIPESTATUS[0]}"
