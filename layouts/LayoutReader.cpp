@@ -1,0 +1,71 @@
+#include "layouts/LayoutReader.h"
+
+namespace Morvellan::Resources
+{
+
+bool LayoutReader::has (int numBytes)
+{
+    if (! truncated && bytesRemaining() >= numBytes)
+        return true;
+
+    truncated = true;
+    return false;
+}
+
+juce::int64 LayoutReader::bytesRemaining() const
+{
+    return juce::jmax ((juce::int64) 0, stream.getNumBytesRemaining());
+}
+
+bool LayoutReader::isExhausted() const
+{
+    return truncated || stream.isExhausted();
+}
+
+int LayoutReader::readInt()
+{
+    return has (4) ? stream.readInt() : 0;
+}
+
+float LayoutReader::readFloat()
+{
+    return has (4) ? stream.readFloat() : 0.0f;
+}
+
+double LayoutReader::readDouble()
+{
+    return has (8) ? stream.readDouble() : 0.0;
+}
+
+bool LayoutReader::readBool()
+{
+    return has (1) ? stream.readBool() : false;
+}
+
+juce::String LayoutReader::readString()
+{
+    if (truncated)
+        return {};
+
+    juce::MemoryOutputStream bytes;
+
+    for (;;)
+    {
+        if (stream.isExhausted())
+        {
+            truncated = true;
+            return {};
+        }
+
+        const auto c = stream.readByte();
+
+        if (c == 0)
+            break;
+
+        bytes.writeByte (c);
+    }
+
+    return bytes.toUTF8();
+}
+
+} // namespace Morvellan::Resources
