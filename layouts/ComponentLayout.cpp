@@ -457,11 +457,20 @@ private:
         const auto url = in.readString();
         requireComplete (in);
 
-        auto& link = getOrCreateChild<juce::HyperlinkButton> (parent, name);
+        // A new button takes its address in the constructor: JUCE's URL assignment copies an empty
+        // memory block through memcpy with null pointers.
+        bool created = false;
+        auto& link = getOrCreateChild<juce::HyperlinkButton> (parent, name, [&]
+                                                              {
+                                                                  created = true;
+                                                                  return std::make_unique<juce::HyperlinkButton> (text, juce::URL (url));
+                                                              });
         link.setRadioGroupId (radioGroup);
         link.setColour (juce::HyperlinkButton::textColourId, textColour);
         link.setButtonText (text);
-        link.setURL (juce::URL (url)); // shows the address as tooltip unless the record gives one
+
+        if (! created)
+            link.setURL (juce::URL (url)); // shows the address as tooltip unless the record gives one
 
         if (tooltip.isNotEmpty())
             link.setTooltip (tooltip);

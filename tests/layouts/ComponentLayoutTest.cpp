@@ -31,6 +31,7 @@ protected:
 
     juce::ScopedJuceInitialiser_GUI gui;
     MemoryResources resources;
+    juce::MidiKeyboardState keyboardState; // outlives the keyboards among the parent's children
     OwningParent parent;
 };
 
@@ -474,8 +475,7 @@ LayoutBytes keyboardLayout()
 
 TEST_F (LayoutLoad, KeyboardRecordConfiguresAnExistingKeyboard)
 {
-    juce::MidiKeyboardState state;
-    auto* keyboard = new juce::MidiKeyboardComponent (state, juce::MidiKeyboardComponent::horizontalKeyboard);
+    auto* keyboard = new juce::MidiKeyboardComponent (keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard);
     keyboard->setName ("Keyboard");
     parent.addAndMakeVisible (keyboard);
     parent.addAndMakeVisible (new juce::Component ("Other"));

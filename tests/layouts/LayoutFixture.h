@@ -44,8 +44,13 @@ private:
 class MemoryResources : public Morvellan::Resources::LayoutResources
 {
 public:
-    void addLayout (const juce::String& name, const LayoutBytes& bytes) { layouts[name] = bytes.block(); }
-    void addLayout (const juce::String& name, const juce::MemoryBlock& bytes) { layouts[name] = bytes; }
+    void addLayout (const juce::String& name, const LayoutBytes& bytes) { addLayout (name, bytes.block()); }
+    void addLayout (const juce::String& name, const juce::MemoryBlock& bytes)
+    {
+        // Not assigned: assigning an empty MemoryBlock passes null to memcpy.
+        layouts.erase (name);
+        layouts.emplace (name, bytes);
+    }
     void addImage (const juce::String& name, const juce::Image& image) { images[name] = image; }
 
     std::unique_ptr<juce::InputStream> openLayout (const juce::String& name) override
