@@ -54,6 +54,10 @@ double readFiniteDouble (LayoutReader& in)
     return value;
 }
 
+// Bounds far beyond any screen are data errors, and keep JUCE's rectangle arithmetic in range.
+bool isSize (int v)       { return v >= 0 && v <= ComponentLayout::maxExtent; }
+bool isCoordinate (int v) { return v >= -ComponentLayout::maxExtent && v <= ComponentLayout::maxExtent; }
+
 /** Everything read for a record must have been there; checked before the record touches a child. */
 void requireComplete (const LayoutReader& in)
 {
@@ -101,6 +105,14 @@ ChildClass& getOrCreateChild (juce::Component& parent, const juce::String& name)
     return getOrCreateChild<ChildClass> (parent, name, [] { return std::make_unique<ChildClass>(); });
 }
 
+/** A plain component filled from a sub-layout. Nobody else knows the children the load made in
+    it, so they go with it (the caller's owner deletes only its own direct children). */
+struct LayoutContainer : juce::Component
+{
+    using juce::Component::Component;
+    ~LayoutContainer() override { deleteAllChildren(); }
+};
+
 class Loader
 {
 public:
@@ -126,7 +138,7 @@ public:
             const auto width = in.readInt();
             const auto height = in.readInt();
             requireComplete (in);
-            require (width >= 0 && height >= 0);
+            require (isSize (width) && isSize (height));
             parent.setBounds (0, 0, width, height);
 
             while (! in.isExhausted())
@@ -152,7 +164,7 @@ private:
         header.focusOrder = in.readInt();
         header.name = in.readString();
         requireComplete (in);
-        require (w >= 0 && h >= 0);
+        require (isCoordinate (x) && isCoordinate (y) && isSize (w) && isSize (h));
         header.bounds = { x, y, w, h };
         return header;
     }
@@ -443,7 +455,7 @@ private:
         const auto layoutName = in.readString();
         requireComplete (in);
 
-        auto& child = getOrCreateChild<juce::Component> (parent, name);
+        auto& child = getOrCreateChild<juce::Component> (parent, name, [] { return std::make_unique<LayoutContainer>(); });
         load (child, layoutName, depth + 1); // a missing or broken sub-layout leaves the child as it is
         return child;
     }
@@ -482,7 +494,7 @@ private:
     std::unique_ptr<juce::Component> createContent (const juce::String& componentName,
                                                     const juce::String& layoutName, int depth)
     {
-        auto content = std::make_unique<juce::Component> (componentName);
+        auto content = std::make_unique<LayoutContainer> (componentName);
         load (*content, layoutName, depth + 1);
         return content;
     }

@@ -33,6 +33,8 @@ public:
     static constexpr int maxNesting = 8;
     /** One load reads at most this many layouts, sub-layouts included. */
     static constexpr int maxLoads = 64;
+    /** Coordinates and sizes of a layout lie within ±maxExtent. */
+    static constexpr int maxExtent = 1 << 20;
 
     /** False when there is no layout of that name (the parent is left untouched) or when a record
         could not be applied. */

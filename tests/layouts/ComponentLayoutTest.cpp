@@ -584,6 +584,7 @@ TEST_F (LayoutLoad, MalformedBytesFailWithoutApplyingTheBadRecord)
     cases.push_back ({ "header cut short", withGoodRecord().i32 (12).i32 (0) });
     cases.push_back ({ "name without end", withGoodRecord().i32 (12).i32 (0).i32 (0).i32 (1).i32 (1).i32 (0).raw ({ 'A', 'B' }) });
     cases.push_back ({ "negative size", withGoodRecord().header (12, 0, 0, -5, 1, "Bad") });
+    cases.push_back ({ "far outside", withGoodRecord().header (12, 0x7ffffff0, 0, 100, 1, "Bad") });
     cases.push_back ({ "body cut short", withGoodRecord().header (6, 0, 0, 1, 1, "Bad").i32 (0).colour (0) });
     cases.push_back ({ "huge tab count", withGoodRecord().header (10, 0, 0, 1, 1, "Bad").i32 (0).i32 (30).i32 (0x7fffffff).i32 (0) });
     cases.push_back ({ "negative tab count", withGoodRecord().header (10, 0, 0, 1, 1, "Bad").i32 (0).i32 (30).i32 (-3).i32 (0) });

@@ -42,6 +42,8 @@ void writeSeeds (const juce::File& dir)
 
 } // namespace
 
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
 {
     for (int i = 1; i + 1 < *argc; ++i)
@@ -53,7 +55,11 @@ extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
         }
     }
 
-    static juce::ScopedJuceInitialiser_GUI gui;
+    // JUCE is shut down by an exit handler registered after its statics exist (the first input
+    // creates them), so that it runs before they are destroyed.
+    juce::initialiseJuce_GUI();
+    LLVMFuzzerTestOneInput (nullptr, 0);
+    std::atexit ([] { juce::shutdownJuce_GUI(); });
     return 0;
 }
 

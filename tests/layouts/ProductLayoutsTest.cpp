@@ -25,13 +25,14 @@ protected:
     OwningParent parent;
 };
 
-enum Kind { plain, image, slider, imageButton };
+enum Kind { plain, container, image, slider, imageButton };
 
 bool hasKind (juce::Component& c, Kind kind)
 {
     switch (kind)
     {
         case plain:       return typeid (c) == typeid (juce::Component);
+        case container:   return c.getNumChildComponents() > 0;
         case image:       return dynamic_cast<juce::ImageComponent*> (&c) != nullptr;
         case slider:      return typeid (c) == typeid (juce::Slider);
         case imageButton: return dynamic_cast<juce::ImageButton*> (&c) != nullptr;
@@ -144,7 +145,7 @@ TEST_F (ProductLayouts, MainEditorChildrenInFileOrder)
         { "LogoButtonMorvellan", imageButton, { 619, 16, 81, 20 } },
         { "LogoButtonVandrell", imageButton, { 610, 310, 77, 39 } },
         { "PresetTree", plain, { 738, 0, 243, 433 } },
-        { "PresetManagerControlBar", plain, { 22, 14, 292, 27 } },
+        { "PresetManagerControlBar", container, { 22, 14, 292, 27 } },
         { "LeftMeter", plain, { 417, 20, 122, 5 } },
         { "RightMeter", plain, { 417, 29, 122, 5 } },
         { "MasterVolume", slider, { 417, 18, 116, 19 } },
