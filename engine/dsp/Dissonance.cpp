@@ -13,12 +13,14 @@ namespace
     constexpr float inverseTwoPi = 0.15915494f;
     constexpr float internalRate = 44100.0f;
 
-    // Keeps a running phase within one turn of zero, so a long note keeps its pitch; a phase
+    // Reduces a phase to within one turn of zero, so a long note keeps its pitch. 2 pi is split
+    // in two so that subtracting whole turns stays exact for phases up to 2^15 turns; a phase
     // that has stopped being a number restarts at 0.
     inline float wrapPhase (float p) noexcept
     {
-        p = std::fabs (p) < 1.0e7f ? p : 0.0f;
-        return p - twoPi * static_cast<float> (static_cast<int32_t> (p * inverseTwoPi));
+        p = std::fabs (p) < 2.0e5f ? p : 0.0f;
+        const auto turns = static_cast<float> (static_cast<int32_t> (p * inverseTwoPi));
+        return (p - turns * 6.28125f) - turns * 1.9353071795864769e-3f;
     }
 }
 
@@ -57,6 +59,6 @@ void Dissonance::apply (SpectralBuffer& frame, Voice& voice, float amount) const
         bin[j] += t;
         omega[j] += t * omegaPerBin;
         phase[j] = running[j];
-        running[j] = wrapPhase (running[j] + hop * omega[j]);
+        running[j] = wrapPhase (running[j] + wrapPhase (hop * omega[j]));
     }
 }
