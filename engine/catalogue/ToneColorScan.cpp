@@ -1,0 +1,182 @@
+#include "engine/catalogue/ToneColorManager.h"
+
+#include "engine/catalogue/ToneFileAccess.h"
+#include "engine/catalogue/XmlNames.h"
+#include "platform/AppFolders.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+namespace
+{
+    // Deeper folder trees or group nestings are not followed: nothing real nests this far, and a
+    // bound keeps a hostile tree from exhausting the stack.
+    constexpr int maxDepth = 24;
+
+    // The path with every symbolic link resolved, so a folder reached twice is recognised.
+    juce::File canonical (const juce::File& file)
+    {
+        std::unique_ptr<char, decltype (&std::free)> resolved (realpath (file.getFullPathName().toRawUTF8(), nullptr), &std::free);
+        return resolved != nullptr ? juce::File (juce::String::fromUTF8 (resolved.get())) : file;
+    }
+
+    // Listed paths may use backslashes; relative or empty ones name nothing.
+    std::optional<juce::File> absoluteLocation (const juce::String& text)
+    {
+        const auto path = text.replaceCharacter ('\\', '/');
+        if (! juce::File::isAbsolutePath (path) || ! path.startsWithChar ('/'))
+            return std::nullopt;
+        return juce::File (path);
+    }
+
+    juce::File resolveInPack (const juce::File& tonePackFolder, const juce::String& location)
+    {
+        return tonePackFolder.getChildFile (location.replaceCharacter ('\\', '/'));
+    }
+
+    // Children sorted by name, so the catalogue is the same on every filesystem.
+    juce::Array<juce::File> sortedChildren (const juce::File& folder, int whatToLookFor)
+    {
+        auto children = folder.findChildFiles (whatToLookFor, false, "*", juce::File::FollowSymlinks::no);
+        std::sort (children.begin(), children.end(), [] (const juce::File& a, const juce::File& b)
+                   { return a.getFileName().compare (b.getFileName()) < 0; });
+        return children;
+    }
+
+    juce::File childIgnoringCase (const juce::File& folder, const juce::String& name)
+    {
+        for (const auto& child : sortedChildren (folder, juce::File::findFiles))
+            if (child.getFileName().equalsIgnoreCase (name))
+                return child;
+        return {};
+    }
+
+    bool isInside (const juce::File& file, const juce::File& root)
+    {
+        return file == root || file.isAChildOf (root);
+    }
+
+    juce::Image loadIcon (const juce::File& file)
+    {
+        return file.existsAsFile() ? juce::ImageFileFormat::loadFrom (file) : juce::Image();
+    }
+
+    void keepUnlessEmpty (std::unique_ptr<ToneColorGroup> group, ToneColorGroup& parent)
+    {
+        if (! group->isEmpty())
+            parent.subGroups.push_back (std::move (group));
+    }
+}
+
+juce::File ToneColorManager::tonePacksListFile()
+{
+    return Morvellan::Platform::commonMakerFolder().getChildFile ("Tonepacks.xml");
+}
+
+void ToneColorManager::scanTonePacks()
+{
+    if (rootGroup == nullptr)
+        rootGroup = std::make_unique<ToneColorGroup>();
+    if (idTree == nullptr)
+        idTree = std::make_unique<ToneColorIdTree>();
+
+    if (const auto list = juce::parseXML (tonePacksListFile()); list != nullptr && XmlNames::hasTag (*list, "TONEPACKS"))
+        for (const auto* pack : list->getChildIterator())
+            if (XmlNames::hasTag (*pack, "TONEPACK") && XmlNames::hasAttribute (*pack, "location"))
+                if (const auto folder = absoluteLocation (XmlNames::attribute (*pack, "location")))
+                    scanTonePack (*folder, *rootGroup);
+
+    notifyListeners();
+}
+
+bool ToneColorManager::markScanned (const juce::File& folder)
+{
+    const auto path = folder.getFullPathName();
+    if (scannedFolders.contains (path))
+        return false;
+    scannedFolders.add (path);
+    return true;
+}
+
+void ToneColorManager::scanTonePack (const juce::File& folder, ToneColorGroup& parent)
+{
+    if (! folder.isDirectory())
+        return;
+    const auto root = canonical (folder);
+    scanFolder (root, root, parent, 0);
+}
+
+void ToneColorManager::scanFolder (const juce::File& folder, const juce::File& packRoot, ToneColorGroup& parent, int depth)
+{
+    if (depth > maxDepth || ! markScanned (folder))
+        return;
+
+    if (const auto description = childIgnoringCase (folder, "TonePack.xml"); description != juce::File())
+    {
+        if (const auto xml = juce::parseXML (description); xml != nullptr && XmlNames::hasTag (*xml, "TONEPACK"))
+            for (const auto* group : xml->getChildIterator())
+                if (XmlNames::hasTag (*group, "TONEGROUP"))
+                    readToneGroup (*group, folder, parent, 0);
+        return;
+    }
+
+    auto group = std::make_unique<ToneColorGroup>();
+    group->name = folder.getFileName();
+    group->icon = loadIcon (childIgnoringCase (folder, "Icon.png"));
+
+    const auto files = sortedChildren (folder, juce::File::findFiles);
+    for (const auto kind : { ToneFileAccess::Kind::tone, ToneFileAccess::Kind::toneSource })
+        for (const auto& file : files)
+        {
+            if (! ToneFileAccess::hasKind (file, kind) || ! isInside (canonical (file), packRoot))
+                continue;
+            ToneColor header;
+            if (ToneFileAccess::readHeader (file, kind, header))
+                addToneColor (header, file, *group);
+        }
+
+    for (const auto& subFolder : sortedChildren (folder, juce::File::findDirectories))
+        if (const auto target = canonical (subFolder); isInside (target, packRoot))
+            scanFolder (target, packRoot, *group, depth + 1);
+
+    keepUnlessEmpty (std::move (group), parent);
+}
+
+void ToneColorManager::readToneGroup (const juce::XmlElement& element, const juce::File& tonePackFolder, ToneColorGroup& parent)
+{
+    readToneGroup (element, tonePackFolder, parent, 0);
+}
+
+void ToneColorManager::readToneGroup (const juce::XmlElement& element, const juce::File& tonePackFolder,
+                                      ToneColorGroup& parent, int depth)
+{
+    if (depth > maxDepth)
+        return;
+
+    auto group = std::make_unique<ToneColorGroup>();
+    group->name = XmlNames::attribute (element, "name", tonePackFolder.getFileName());
+    group->isSection = XmlNames::boolAttribute (element, "isSection", false);
+    if (XmlNames::hasAttribute (element, "icon"))
+        group->icon = loadIcon (resolveInPack (tonePackFolder, XmlNames::attribute (element, "icon")));
+
+    for (const auto* child : element.getChildIterator())
+    {
+        if (XmlNames::hasTag (*child, "TONEGROUP"))
+        {
+            readToneGroup (*child, tonePackFolder, *group, depth + 1);
+        }
+        else if (XmlNames::hasTag (*child, "TONECOLOR") && XmlNames::hasAttribute (*child, "location"))
+        {
+            const auto file = resolveInPack (tonePackFolder, XmlNames::attribute (*child, "location"));
+            ToneColor header;
+            if (! file.existsAsFile() || ! ToneFileAccess::readHeader (file, ToneFileAccess::Kind::tone, header))
+                continue;
+            const auto index = addToneColor (header, file, *group);
+            if (XmlNames::hasAttribute (*child, "legacyID"))
+                legacyIds.emplace (XmlNames::attribute (*child, "legacyID").getIntValue(), index);
+        }
+    }
+
+    keepUnlessEmpty (std::move (group), parent);
+}

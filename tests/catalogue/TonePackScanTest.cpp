@@ -1,0 +1,155 @@
+#include "tests/catalogue/TonePackFixture.h"
+
+namespace
+{
+    std::vector<juce::String> names (const ToneColorManager& catalogue)
+    {
+        std::vector<juce::String> result;
+        for (int i = 1; i <= catalogue.getNumEntries(); ++i)
+            result.push_back (catalogue.getToneColorName (i));
+        return result;
+    }
+
+    std::vector<juce::String> groupNames (const ToneColorGroup& group)
+    {
+        std::vector<juce::String> result;
+        for (const auto& subGroup : group.subGroups)
+            result.push_back (subGroup->name);
+        return result;
+    }
+}
+
+TEST_F (TonePackFixture, CatalogueOrderFollowsTheScan)
+{
+    ToneColorManager catalogue;
+    EXPECT_EQ (names (catalogue), (std::vector<juce::String> { "Violin", "Cello", "Viola", "Ay", "Zones", "Bee", "Recording", "Sea" }));
+    EXPECT_EQ (catalogue.getNthToneColor (0), 1);
+    EXPECT_EQ (catalogue.getNthToneColor (count - 1), count);
+    EXPECT_EQ (catalogue.getNthToneColor (count), 0);
+    EXPECT_TRUE (catalogue.getToneColorIcon (bee).isValid());
+}
+
+TEST_F (TonePackFixture, GroupsSectionsAndIcons)
+{
+    ToneColorManager catalogue;
+    const auto& root = catalogue.getRootGroup();
+    ASSERT_EQ (groupNames (root), (std::vector<juce::String> { "Strings", "Described", "Plain" }));
+
+    const auto& strings = *root.subGroups[0];
+    EXPECT_TRUE (strings.icon.isValid());
+    EXPECT_FALSE (strings.isSection);
+    EXPECT_EQ (strings.entries, (std::vector<int> { violin }));
+    ASSERT_EQ (groupNames (strings), (std::vector<juce::String> { "Solo" }));
+    EXPECT_TRUE (strings.subGroups[0]->isSection);
+    EXPECT_EQ (strings.subGroups[0]->entries, (std::vector<int> { cello }));
+
+    const auto& unnamed = *root.subGroups[1]; // named after its pack folder
+    EXPECT_FALSE (unnamed.icon.isValid());
+    EXPECT_EQ (unnamed.entries, (std::vector<int> { viola }));
+
+    const auto& folder = *root.subGroups[2];
+    EXPECT_TRUE (folder.icon.isValid());
+    EXPECT_EQ (folder.entries, (std::vector<int> { ay, zones, bee, recording }));
+    ASSERT_EQ (groupNames (folder), (std::vector<juce::String> { "Sub" }));
+    const auto& sub = *folder.subGroups[0];
+    EXPECT_TRUE (sub.entries.empty());
+    ASSERT_EQ (groupNames (sub), (std::vector<juce::String> { "Deep" }));
+    EXPECT_EQ (sub.subGroups[0]->entries, (std::vector<int> { sea }));
+}
+
+TEST_F (TonePackFixture, LegacyIdentifiersKeepTheirFirstRegistration)
+{
+    ToneColorManager catalogue;
+    struct Case { int legacy, index; };
+    for (const auto& c : { Case { 11, violin }, Case { 12, cello }, Case { 13, 0 }, Case { 14, 0 }, Case { 15, 0 }, Case { 99, 0 } })
+        EXPECT_EQ (catalogue.findToneColorByLegacyId (c.legacy), c.index) << c.legacy;
+}
+
+TEST_F (TonePackFixture, IdentifiersResolveExactlyOrBelowTheDeepestFolder)
+{
+    ToneColorManager catalogue;
+    for (int i = 1; i <= count; ++i)
+    {
+        EXPECT_EQ (catalogue.findToneColorById (catalogue.getToneColorId (i)), i) << i;
+        EXPECT_EQ (catalogue.findToneColorByExactId (catalogue.getToneColorId (i)), i) << i;
+    }
+    EXPECT_EQ (catalogue.getToneColorId (bee), ToneColorIdTree::identifierOf (plain().getChildFile ("b.tone")));
+    EXPECT_FALSE (catalogue.getToneColorId (bee).startsWith ("*"));
+
+    const auto idOf = [] (const juce::File& file) { return ToneColorIdTree::identifierOf (file); };
+    struct Case { juce::String identifier; int closest; };
+    for (const auto& c : { Case { idOf (plain().getChildFile ("Sub/Deep/gone.tone")), sea },
+                           Case { idOf (plain().getChildFile ("Gone/gone.tone")), ay },
+                           Case { "C:*Morvellan*Plain*b.tone", 0 },
+                           Case { "*" + idOf (plain().getChildFile ("b.tone")), 0 },
+                           Case { {}, 0 } })
+    {
+        EXPECT_EQ (catalogue.findToneColorById (c.identifier), c.closest) << c.identifier;
+        EXPECT_EQ (catalogue.findToneColorByExactId (c.identifier), 0) << c.identifier;
+    }
+}
+
+TEST_F (TonePackFixture, FavouritesResolveExactlyAndKeepForeignElements)
+{
+    ToneColorManager catalogue;
+    const auto gone = ToneColorIdTree::identifierOf (plain().getChildFile ("Gone.tone"));
+    const auto document = juce::parseXML (
+        "<FAVORITES>"
+        "<FAVLIST name=\"Default\" type=\"Presets\"><PRESET id=\"p\"/></FAVLIST>"
+        "<FAVLIST name=\"Other\"><TONECOLOR id=\"" + catalogue.getToneColorId (ay) + "\"/></FAVLIST>"
+        "<Unknown keep=\"1\"/>"
+        "<favlist NAME=\"Default\">"
+        "<TONECOLOR id=\"" + catalogue.getToneColorId (bee) + "\"/>"
+        "<TONECOLOR id=\"" + gone + "\"/>"
+        "<ToneColor ID=\"" + catalogue.getToneColorId (violin) + "\"/>"
+        "<NOTE text=\"from a newer version\"/>"
+        "</favlist>"
+        "</FAVORITES>");
+    ASSERT_NE (document, nullptr);
+
+    catalogue.setMenuDirty (false);
+    catalogue.readFavorites (*document);
+    EXPECT_TRUE (catalogue.isMenuDirty());
+    EXPECT_EQ (catalogue.getFavorites(), (juce::Array<int> { violin, bee }));
+    EXPECT_FALSE (catalogue.isFavorite (ay)); // neither the other list nor the gone file's neighbour
+
+    catalogue.setFavorite (bee, false);
+    catalogue.setFavorite (sea, true);
+    EXPECT_EQ (catalogue.getFavorites(), (juce::Array<int> { violin, sea }));
+
+    catalogue.writeFavorites (*document);
+    auto* presets = document->getChildElement (0);
+    EXPECT_EQ (presets->getNumChildElements(), 1);
+    EXPECT_NE (document->getChildByName ("Unknown"), nullptr);
+    auto* list = document->getChildElement (3); // the tone-colour list, where it was
+    ASSERT_NE (list, nullptr);
+    EXPECT_FALSE (list->hasAttribute ("type"));
+    EXPECT_EQ (document->getNumChildElements(), 4);
+
+    juce::StringArray written, kept;
+    for (auto* item : list->getChildIterator())
+        (item->getTagName() == "TONECOLOR" ? written : kept).add (item->getStringAttribute ("id", item->getTagName()));
+    EXPECT_EQ (written, (juce::StringArray { catalogue.getToneColorId (violin), catalogue.getToneColorId (sea) }));
+    EXPECT_EQ (kept, (juce::StringArray { "NOTE" }));
+}
+
+TEST_F (TonePackFixture, WritingFavouritesAddsTheListWhenThereIsNone)
+{
+    ToneColorManager catalogue;
+    catalogue.setFavorite (cello, true);
+    juce::XmlElement document ("FAVORITES");
+    document.createNewChildElement ("FAVLIST")->setAttribute ("name", "Default");
+    document.getChildElement (0)->setAttribute ("type", "Presets");
+
+    catalogue.writeFavorites (document);
+    ASSERT_EQ (document.getNumChildElements(), 2);
+    const auto* list = document.getChildElement (1);
+    EXPECT_EQ (list->getStringAttribute ("name"), "Default");
+    EXPECT_EQ (list->getStringAttribute ("type"), "ToneColors");
+    ASSERT_EQ (list->getNumChildElements(), 1);
+    EXPECT_EQ (list->getChildElement (0)->getStringAttribute ("id"), catalogue.getToneColorId (cello));
+
+    ToneColorManager next;
+    next.readFavorites (document);
+    EXPECT_EQ (next.getFavorites(), (juce::Array<int> { cello }));
+}
