@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh release
 cmake --install build/release
-exec build/release/tools/tonefile/vandrell-tone dump assets/FallbackToneColor.tone
+exec build/release/tools/tonefile/vandrell-tone dump assets/BINARY/FallbackToneColor.tone
