@@ -62,7 +62,8 @@ TEST (FallbackToneColor, EveryKeySoundsWithWeightsSummingToOne)
 {
     juce::MemoryBlock bytes;
     ASSERT_TRUE (asset.loadFileAsData (bytes));
-    ChunkReader reader (streamOf (bytes).release(), false, true); // the catalogue's form: not owned
+    juce::MemoryInputStream resource (bytes, false);
+    ChunkReader reader (&resource, false, true); // the catalogue's form: not owned
     ToneColor tone;
     ASSERT_TRUE (MorvellanDataFile::readToneFile (reader, tone));
     EXPECT_EQ (tone.name, "FallbackToneColor");

@@ -92,3 +92,16 @@ namespace ToneFileTestSupport
         expectSameZones (expected, expected.rootZone, actual, actual.rootZone);
     }
 }
+
+namespace
+{
+    // Icons are drawn and coded with JUCE's graphics, whose shared caches need an initialised JUCE.
+    struct JuceEnvironment : ::testing::Environment
+    {
+        void SetUp() override { juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+        void TearDown() override { juce.reset(); }
+        std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
+    };
+
+    [[maybe_unused]] const auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
+}
