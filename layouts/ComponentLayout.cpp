@@ -2,6 +2,7 @@
 
 #include "layouts/ImageSlider.h"
 #include "layouts/LayoutReader.h"
+#include "layouts/ResourceManager.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -11,8 +12,7 @@ namespace Morvellan::Resources
 namespace
 {
 
-/** A record that cannot be applied: a child of the wrong class, or bytes that are no layout. */
-struct LayoutDataError {};
+using LayoutDataError = ResourceManager::ResourceDataException;
 
 void require (bool condition)
 {
@@ -64,19 +64,10 @@ void requireComplete (const LayoutReader& in)
     require (! in.isTruncated());
 }
 
-juce::Component* findChild (juce::Component& parent, const juce::String& name)
-{
-    for (auto* child : parent.getChildren())
-        if (child->getName() == name)
-            return child;
-
-    return nullptr;
-}
-
 template <typename ChildClass>
 ChildClass* findExistingChild (juce::Component& parent, const juce::String& name)
 {
-    auto* existing = findChild (parent, name);
+    auto* existing = findChildByName (&parent, name);
 
     if (existing == nullptr)
         return nullptr;

@@ -1,5 +1,7 @@
 #include "layouts/ResourceManager.h"
 
+#include "layouts/ComponentLayout.h"
+
 #include "platform/ResourceTable.h"
 
 namespace Morvellan::Resources
@@ -68,9 +70,28 @@ std::unique_ptr<juce::MemoryInputStream> ResourceManager::openResource (const ju
     return std::make_unique<juce::MemoryInputStream> (bytes->data, bytes->size, false);
 }
 
-bool ResourceManager::loadComponent (juce::Component&, const juce::String&)
+namespace
 {
-    return false;
+    // The layout loader's view of this manager.
+    struct ManagerLayoutResources : LayoutResources
+    {
+        explicit ManagerLayoutResources (ResourceManager& m) : manager (m) {}
+
+        std::unique_ptr<juce::InputStream> openLayout (const juce::String& name) override
+        {
+            return manager.openResource (name, "COMPONENT");
+        }
+
+        juce::Image getImage (const juce::String& name) override { return manager.getImage (name); }
+
+        ResourceManager& manager;
+    };
+}
+
+bool ResourceManager::loadComponent (juce::Component& parent, const juce::String& name)
+{
+    ManagerLayoutResources resources (*this);
+    return ComponentLayout::load (resources, parent, name);
 }
 
 void ResourceManager::clear()

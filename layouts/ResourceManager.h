@@ -12,6 +12,10 @@ namespace Morvellan::Resources
     class ResourceManager
     {
     public:
+        // A layout record met a child of its name but of another class, or bytes that are no layout;
+        // thrown and caught inside loadComponent.
+        class ResourceDataException {};
+
         ResourceManager() = default;
         ~ResourceManager();
 

@@ -1,5 +1,6 @@
 #include "LayoutFixture.h"
 
+#include "layouts/ResourceManager.h"
 #include "tools/assetfolder/AssetFolderResources.h"
 #include "tools/layoutwriter/LayoutWriter.h"
 
@@ -212,4 +213,19 @@ TEST_F (ProductLayouts, OptionsDialogTabs)
     ASSERT_NE (ok, nullptr);
     EXPECT_EQ (ok->getButtonText(), "OK");
     EXPECT_EQ (ok->getBounds(), juce::Rectangle<int> (10, 430, 100, 25));
+}
+
+TEST (ProductResources, ResourceManagerLoadsTheCompiledLayouts)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto& manager = Morvellan::Resources::ResourceManager::acquireSharedInstance();
+    {
+        OwningParent editor, dialog;
+        EXPECT_TRUE (manager.loadComponent (editor, "mainEditor")); // resource names ignore case
+        EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 1000, 433));
+        EXPECT_EQ (editor.getNumChildComponents(), 59);
+        EXPECT_TRUE (manager.loadComponent (dialog, "OptionsDialog"));
+        EXPECT_EQ (dialog.getNumChildComponents(), 2);
+    }
+    Morvellan::Resources::ResourceManager::releaseSharedInstance();
 }
