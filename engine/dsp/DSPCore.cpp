@@ -33,6 +33,7 @@ bool DSPCore::setSampleRate (double rate)
     }
 
     blockBuffer.assign (hopSize, 0.0f);
+    envelopeBuffer.assign (hopSize, 0.0f);
     mixBuffer.assign (hopSize, 0.0f);
     resampling = rate != static_cast<double> (internalRate);
     if (resampling)
@@ -343,10 +344,13 @@ void DSPCore::renderDueVoices (double modulationPhase) noexcept
         if (v.samplesLeft != 0)
             continue;
         renderVoiceBlock (v, true, modulationPhase);
+        float* levels = envelopeBuffer.data();
+        renderEnvelope (v, envelope, cutCoefficient, levels, hopSize);
         const float* block = blockBuffer.data();
         float* mix = mixBuffer.data();
+        const float gain = v.velocityGain;
         for (uint32_t n = 0; n < hopSize; ++n)
-            mix[n] += block[n] * (stepEnvelope (v, envelope, cutCoefficient) * v.velocityGain);
+            mix[n] += block[n] * (levels[n] * gain);
         v.samplesLeft = hopSize;
     }
 

@@ -142,7 +142,7 @@ private:
     CubicInterpolator resampler;
     DelayTaps taps;
     VoiceSynthesiser synthesiser;
-    std::vector<float> blockBuffer, mixBuffer;
+    std::vector<float> blockBuffer, envelopeBuffer, mixBuffer;
     std::vector<std::unique_ptr<Voice>> voices;
     VoiceList activeVoices, freeVoices;
 };

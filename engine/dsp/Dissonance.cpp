@@ -1,5 +1,6 @@
 #include "engine/dsp/Dissonance.h"
 
+#include "engine/dsp/FastMath.h"
 #include "engine/dsp/RandomGenerator.h"
 #include "engine/dsp/Voice.h"
 #include "engine/tonecolor/SpectralBuffer.h"
@@ -13,13 +14,14 @@ namespace
     constexpr float inverseTwoPi = 0.15915494f;
     constexpr float internalRate = 44100.0f;
 
-    // Reduces a phase to within one turn of zero, so a long note keeps its pitch. 2 pi is split
+    // Reduces phases to within one turn of zero, so a long note keeps its pitch. 2 pi is split
     // in two so that subtracting whole turns stays exact for phases up to 2^15 turns; a phase
     // that has stopped being a number restarts at 0.
-    inline float wrapPhase (float p) noexcept
+    inline FastMath::Vec wrapPhase (FastMath::Vec p) noexcept
     {
-        p = std::fabs (p) < 2.0e5f ? p : 0.0f;
-        const auto turns = static_cast<float> (static_cast<int32_t> (p * inverseTwoPi));
+        const FastMath::Vec magnitude = FastMath::select (p < 0.0f, -p, p);
+        p = FastMath::select (magnitude < 2.0e5f, p, FastMath::splat (0.0f));
+        const auto turns = __builtin_convertvector (__builtin_convertvector (p * inverseTwoPi, FastMath::IVec), FastMath::Vec);
         return (p - turns * 6.28125f) - turns * 1.9353071795864769e-3f;
     }
 }
@@ -46,19 +48,23 @@ void Dissonance::apply (SpectralBuffer& frame, Voice& voice, float amount) const
         voice.detunePhasesSeeded = count;
     }
 
-    const float d = amount * frame.fundamental * fftSize / internalRate;
+    const FastMath::Vec d = FastMath::splat (amount * frame.fundamental * fftSize / internalRate);
+    const FastMath::Vec omegaPerBin = FastMath::splat (twoPi / fftSize);
+    const FastMath::Vec hop = FastMath::splat (hopSize);
     const float* detune = table.data();
     float* bin = frame.bin.data();
     float* omega = frame.omega.data();
     float* phase = frame.phase.data();
-    const float omegaPerBin = twoPi / fftSize;
-    const float hop = hopSize;
-    for (uint32_t j = 0; j < count; ++j)
+    FastMath::forLanes (count, [&] (uint32_t j, uint32_t n) noexcept
     {
-        const float t = detune[j] * d;
-        bin[j] += t;
-        omega[j] += t * omegaPerBin;
-        phase[j] = running[j];
-        running[j] = wrapPhase (running[j] + wrapPhase (hop * omega[j]));
-    }
+        using FastMath::get;
+        using FastMath::put;
+        const FastMath::Vec t = get (detune, j, n) * d;
+        const FastMath::Vec o = get (omega, j, n) + t * omegaPerBin;
+        const FastMath::Vec r = get (running, j, n);
+        put (bin, j, n, get (bin, j, n) + t);
+        put (omega, j, n, o);
+        put (phase, j, n, r);
+        put (running, j, n, wrapPhase (r + wrapPhase (hop * o)));
+    });
 }

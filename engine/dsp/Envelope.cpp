@@ -34,30 +34,46 @@ EnvelopeSettings EnvelopeSettings::fromParameters (float attack, float release, 
     return s;
 }
 
-float stepEnvelope (Voice& voice, const EnvelopeSettings& s, float cutCoefficient) noexcept
+void renderEnvelope (Voice& voice, const EnvelopeSettings& s, float cutCoefficient, float* levels, uint32_t n) noexcept
 {
     float level = voice.level;
-    switch (voice.state)
+    uint32_t i = 0;
+    // Toward target by coefficient per sample, kept off denormal values.
+    auto fade = [&] (float target, float coefficient) noexcept
     {
-        case EnvelopeState::attack:
-            level += s.attackStep;
-            if (level >= 1.0f)
-            {
-                level = 1.0f;
-                voice.state = EnvelopeState::decay;
-            }
-            break;
-        case EnvelopeState::decay:
-            level += (s.sustainLevel - level) * s.decayCoefficient + antiDenormal;
-            break;
-        case EnvelopeState::release:
-            level += (0.0f - level) * s.releaseCoefficient + antiDenormal;
-            break;
-        case EnvelopeState::cut:
-        case EnvelopeState::idle:
-            level += (0.0f - level) * cutCoefficient + antiDenormal;
-            break;
+        for (; i < n; ++i)
+        {
+            level += (target - level) * coefficient + antiDenormal;
+            levels[i] = level;
+        }
+    };
+    while (i < n)
+    {
+        switch (voice.state)
+        {
+            case EnvelopeState::attack:
+                for (; i < n && voice.state == EnvelopeState::attack; ++i)
+                {
+                    level += s.attackStep;
+                    if (level >= 1.0f)
+                    {
+                        level = 1.0f;
+                        voice.state = EnvelopeState::decay;
+                    }
+                    levels[i] = level;
+                }
+                break;
+            case EnvelopeState::decay:
+                fade (s.sustainLevel, s.decayCoefficient);
+                break;
+            case EnvelopeState::release:
+                fade (0.0f, s.releaseCoefficient);
+                break;
+            case EnvelopeState::cut:
+            case EnvelopeState::idle:
+                fade (0.0f, cutCoefficient);
+                break;
+        }
     }
     voice.level = level;
-    return level;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 struct Voice;
 
 // The coefficients of the voices' envelope, derived together from the three envelope
@@ -19,5 +21,7 @@ struct EnvelopeSettings
     static float mapPercussion (float knob) noexcept;
 };
 
-// One internal sample of a voice's envelope: moves its level and state and returns the level.
-float stepEnvelope (Voice& voice, const EnvelopeSettings& settings, float cutCoefficient) noexcept;
+// n internal samples of a voice's envelope: moves its level and state one sample at a time and
+// writes the level after each step to levels.
+void renderEnvelope (Voice& voice, const EnvelopeSettings& settings, float cutCoefficient,
+                     float* levels, uint32_t n) noexcept;

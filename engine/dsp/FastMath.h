@@ -3,27 +3,82 @@
 #include <cstdint>
 #include <cstring>
 
-// Branch-free single-precision log, exp and sine/cosine that the compiler can vectorise inside
-// the per-partial loops (the C library's versions cannot be inlined there). Relative error is a
-// few units in the last place over the ranges the synthesis uses.
+// Single-precision log, exp and sine/cosine on four lanes at once (GCC vector extensions, SSE2
+// and up), for the per-partial loops: the C library's versions neither inline nor vectorise
+// there. Relative error is a few units in the last place over the ranges the synthesis uses.
+// The scalar forms run the same code on one lane, so both give identical results.
 namespace FastMath
 {
-    inline float bitsToFloat (int32_t i) noexcept { float f; std::memcpy (&f, &i, sizeof f); return f; }
-    inline int32_t floatToBits (float f) noexcept { int32_t i; std::memcpy (&i, &f, sizeof i); return i; }
+    typedef float Vec __attribute__ ((vector_size (16)));
+    typedef int32_t IVec __attribute__ ((vector_size (16)));
+    constexpr int lanes = 4;
 
-    // Natural logarithm of a positive, finite x. Zero, negative and non-finite input give some
-    // finite value; callers mask such partials out.
-    inline float log (float x) noexcept
+    inline Vec splat (float x) noexcept { return Vec { x, x, x, x }; }
+    inline Vec load (const float* p) noexcept { Vec v; std::memcpy (&v, p, sizeof v); return v; }
+    inline void store (float* p, Vec v) noexcept { std::memcpy (p, &v, sizeof v); }
+    inline Vec select (IVec mask, Vec a, Vec b) noexcept { return mask ? a : b; }
+
+    // The first n < lanes values, the other lanes 0; and the matching partial store.
+    inline Vec loadPartial (const float* p, uint32_t n) noexcept
     {
-        int32_t bits = floatToBits (x);
-        int32_t exponent = ((bits >> 23) & 0xff) - 126;
-        float m = bitsToFloat ((bits & 0x007fffff) | 0x3f000000); // mantissa in [0.5, 1)
-        const bool small = m < 0.70710678f;
-        exponent -= small ? 1 : 0;
-        m = small ? m + m : m;
-        const float f = m - 1.0f;
-        const float z = f * f;
-        float p = 7.0376836292e-2f;
+        Vec v = splat (0.0f);
+        std::memcpy (&v, p, n * sizeof (float));
+        return v;
+    }
+    inline void storePartial (float* p, Vec v, uint32_t n) noexcept { std::memcpy (p, &v, n * sizeof (float)); }
+
+    // Runs body (first index, lane count) over [0, count) four lanes at a time; the last call
+    // may cover fewer lanes. get and put read and write that many lanes.
+    template <typename Body>
+    inline void forLanes (uint32_t count, Body&& body) noexcept
+    {
+        uint32_t j = 0;
+        for (; j + lanes <= count; j += lanes)
+            body (j, static_cast<uint32_t> (lanes));
+        if (j < count)
+            body (j, count - j);
+    }
+
+    inline Vec get (const float* p, uint32_t j, uint32_t n) noexcept
+    {
+        return n == lanes ? load (p + j) : loadPartial (p + j, n);
+    }
+
+    inline void put (float* p, uint32_t j, uint32_t n, Vec v) noexcept
+    {
+        if (n == lanes)
+            store (p + j, v);
+        else
+            storePartial (p + j, v, n);
+    }
+
+    // Mask of the lanes whose index from `first` lies below `end`.
+    inline IVec lanesBelow (uint32_t first, uint32_t end) noexcept
+    {
+        const auto f = static_cast<int32_t> (first), e = static_cast<int32_t> (end);
+        return (IVec { f, f + 1, f + 2, f + 3 }) < (IVec { e, e, e, e });
+    }
+
+    // Rounds to the nearest integer, halves away from zero.
+    inline IVec roundToInt (Vec x) noexcept
+    {
+        return __builtin_convertvector (x + select (x >= 0.0f, splat (0.5f), splat (-0.5f)), IVec);
+    }
+
+    // Natural logarithm of positive, finite x. Zero, negative and non-finite input give some
+    // finite value; callers mask such partials out.
+    inline Vec log (Vec x) noexcept
+    {
+        const IVec bits = (IVec) x;
+        IVec exponent = ((bits >> 23) & 0xff) - 126;
+        const IVec mantissaBits = (bits & 0x007fffff) | 0x3f000000; // mantissa in [0.5, 1)
+        Vec m = (Vec) mantissaBits;
+        const IVec small = m < 0.70710678f;
+        exponent += small; // -1 where small
+        m = select (small, m + m, m);
+        const Vec f = m - 1.0f;
+        const Vec z = f * f;
+        Vec p = splat (7.0376836292e-2f);
         p = p * f - 1.1514610310e-1f;
         p = p * f + 1.1676998740e-1f;
         p = p * f - 1.2420140846e-1f;
@@ -32,53 +87,64 @@ namespace FastMath
         p = p * f + 2.0000714765e-1f;
         p = p * f - 2.4999993993e-1f;
         p = p * f + 3.3333331174e-1f;
-        const float e = static_cast<float> (exponent);
-        float y = p * f * z;
+        const Vec e = __builtin_convertvector (exponent, Vec);
+        Vec y = p * f * z;
         y += -2.12194440e-4f * e;
         y += -0.5f * z;
         return f + y + 0.693359375f * e;
     }
 
     // e^x, with x clamped to the range whose result is a normal float.
-    inline float exp (float x) noexcept
+    inline Vec exp (Vec x) noexcept
     {
-        x = x > 88.0f ? 88.0f : x;
-        x = x < -87.0f ? -87.0f : x;
-        const float n = static_cast<float> (static_cast<int32_t> (x * 1.44269504089f + (x >= 0.0f ? 0.5f : -0.5f)));
-        float r = x - n * 0.693359375f;
+        x = select (x > 88.0f, splat (88.0f), x);
+        x = select (x < -87.0f, splat (-87.0f), x);
+        const IVec ni = roundToInt (x * 1.44269504089f);
+        const Vec n = __builtin_convertvector (ni, Vec);
+        Vec r = x - n * 0.693359375f;
         r -= n * -2.12194440e-4f;
-        float p = 1.9875691500e-4f;
+        Vec p = splat (1.9875691500e-4f);
         p = p * r + 1.3981999507e-3f;
         p = p * r + 8.3334519073e-3f;
         p = p * r + 4.1665795894e-2f;
         p = p * r + 1.6666665459e-1f;
         p = p * r + 5.0000001201e-1f;
-        const float y = p * r * r + r + 1.0f;
-        return y * bitsToFloat ((static_cast<int32_t> (n) + 127) << 23);
+        const Vec y = p * r * r + r + 1.0f;
+        const IVec scaleBits = (ni + 127) << 23;
+        return y * (Vec) scaleBits;
     }
 
     // sin and cos of x for |x| up to a few thousand radians.
-    inline void sinCos (float x, float& s, float& c) noexcept
+    inline void sinCos (Vec x, Vec& s, Vec& c) noexcept
     {
-        const float q = x * 0.636619772f; // 2/pi
-        const int32_t j = static_cast<int32_t> (q + (q >= 0.0f ? 0.5f : -0.5f));
-        const float fj = static_cast<float> (j);
-        float r = x - fj * 1.5703125f;
+        const IVec j = roundToInt (x * 0.636619772f); // quadrant, x * 2 / pi
+        const Vec fj = __builtin_convertvector (j, Vec);
+        Vec r = x - fj * 1.5703125f;
         r -= fj * 4.837512969970703125e-4f;
         r -= fj * 7.54978995489e-8f;
-        const float z = r * r;
-        float ps = -1.9515295891e-4f;
+        const Vec z = r * r;
+        Vec ps = splat (-1.9515295891e-4f);
         ps = ps * z + 8.3321608736e-3f;
         ps = ps * z - 1.6666654611e-1f;
-        const float sr = ps * z * r + r;
-        float pc = 2.443315711809948e-5f;
+        const Vec sr = ps * z * r + r;
+        Vec pc = splat (2.443315711809948e-5f);
         pc = pc * z - 1.388731625493765e-3f;
         pc = pc * z + 4.166664568298827e-2f;
-        const float cr = pc * z * z - 0.5f * z + 1.0f;
-        const bool swap = (j & 1) != 0;
-        const float sv = swap ? cr : sr;
-        const float cv = swap ? sr : cr;
-        s = (j & 2) != 0 ? -sv : sv;
-        c = ((j + 1) & 2) != 0 ? -cv : cv;
+        const Vec cr = pc * z * z - 0.5f * z + 1.0f;
+        const IVec swap = (j & 1) != 0;
+        const Vec sv = select (swap, cr, sr);
+        const Vec cv = select (swap, sr, cr);
+        s = select ((j & 2) != 0, -sv, sv);
+        c = select (((j + 1) & 2) != 0, -cv, cv);
+    }
+
+    inline float log (float x) noexcept { return log (splat (x))[0]; }
+    inline float exp (float x) noexcept { return exp (splat (x))[0]; }
+    inline void sinCos (float x, float& s, float& c) noexcept
+    {
+        Vec vs, vc;
+        sinCos (splat (x), vs, vc);
+        s = vs[0];
+        c = vc[0];
     }
 }

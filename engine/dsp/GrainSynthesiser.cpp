@@ -21,30 +21,47 @@ bool GrainSynthesiser::prepare (uint32_t newFftSize, uint32_t newHopSize, const 
 
 void GrainSynthesiser::fillSpectrum (BinSpectrum& bins) noexcept
 {
+    using FastMath::Vec;
     float* x = fft.spectrum();
     const uint32_t numBins = std::min (bins.size(), fftSize / 2 + 1);
     const float* amplitude = bins.amplitude.data();
     const float* phase = bins.phase.data();
     if (bins.dense)
     {
-        for (uint32_t k = 0; k < numBins; ++k)
+        FastMath::forLanes (numBins, [&] (uint32_t k, uint32_t n) noexcept
         {
-            float s, c;
-            FastMath::sinCos (phase[k], s, c);
-            x[2 * k] = amplitude[k] * c;
-            x[2 * k + 1] = amplitude[k] * s;
-        }
+            Vec s, c;
+            FastMath::sinCos (FastMath::get (phase, k, n), s, c);
+            const Vec a = FastMath::get (amplitude, k, n);
+            const Vec re = a * c, im = a * s;
+            const Vec low = __builtin_shuffle (re, im, FastMath::IVec { 0, 4, 1, 5 });
+            const Vec high = __builtin_shuffle (re, im, FastMath::IVec { 2, 6, 3, 7 });
+            FastMath::put (x + 2 * k, 0, std::min (n * 2, 4u), low);
+            if (n > 2)
+                FastMath::put (x + 2 * k + 4, 0, n * 2 - 4, high);
+        });
         return;
     }
+
     std::fill (x, x + 2 * (fftSize / 2 + 1), 0.0f);
-    for (uint32_t i = 0; i < bins.touchedCount; ++i)
+    const uint32_t* touched = bins.touched.data();
+    FastMath::forLanes (bins.touchedCount, [&] (uint32_t i, uint32_t n) noexcept
     {
-        const uint32_t k = bins.touched[i];
-        float s, c;
-        FastMath::sinCos (phase[k], s, c);
-        x[2 * k] = amplitude[k] * c;
-        x[2 * k + 1] = amplitude[k] * s;
-    }
+        Vec a = FastMath::splat (0.0f), p = a;
+        for (uint32_t l = 0; l < n; ++l)
+        {
+            a[l] = amplitude[touched[i + l]];
+            p[l] = phase[touched[i + l]];
+        }
+        Vec s, c;
+        FastMath::sinCos (p, s, c);
+        for (uint32_t l = 0; l < n; ++l)
+        {
+            const uint32_t k = touched[i + l];
+            x[2 * k] = a[l] * c[l];
+            x[2 * k + 1] = a[l] * s[l];
+        }
+    });
 }
 
 void GrainSynthesiser::synthesise (BinSpectrum& bins, float* overlap, float* out) noexcept
@@ -67,13 +84,27 @@ void GrainSynthesiser::synthesise (BinSpectrum& bins, float* overlap, float* out
     const float* x = fft.output();
     const float* w = scaledWindow.data();
 
-    // Grain sample j is transform sample (j - half) mod fftSize.
-    auto grain = [&] (uint32_t j) noexcept { return x[j < half ? fftSize - half + j : j - half] * w[j]; };
-
-    for (uint32_t j = 0; j < hopSize; ++j)
-        out[j] = overlap[j] + grain (j);
-    for (uint32_t j = 0; j + hopSize < carried; ++j)
-        overlap[j] = overlap[j + hopSize] + grain (j + hopSize);
-    for (uint32_t j = carried - hopSize; j < carried; ++j)
-        overlap[j] = grain (j + hopSize);
+    // Grain sample j is transform sample (j - half) mod fftSize, windowed. For j in [first, last),
+    // which does not straddle half: dest[j - back] = (add ? add[j] : 0) + grain(j).
+    auto grain = [&] (uint32_t first, uint32_t last, float* dest, uint32_t back, const float* add) noexcept
+    {
+        const uint32_t from = first < half ? first + fftSize - half : first - half;
+        const float* source = x + from;
+        const float* window = w + first;
+        float* target = dest + (first - back);
+        const float* extra = add != nullptr ? add + first : nullptr;
+        const uint32_t n = last - first;
+        if (extra != nullptr)
+            for (uint32_t j = 0; j < n; ++j)
+                target[j] = extra[j] + source[j] * window[j];
+        else
+            for (uint32_t j = 0; j < n; ++j)
+                target[j] = source[j] * window[j];
+    };
+    // The block: overlap[0, hop) plus grain [0, hop).
+    grain (0, hopSize, out, 0, overlap);
+    // The new overlap[j - hop]: old overlap[j] plus grain (j) below carried, grain (j) alone above.
+    grain (hopSize, half, overlap, hopSize, overlap);
+    grain (half, carried, overlap, hopSize, overlap);
+    grain (carried, windowSize, overlap, hopSize, nullptr);
 }

@@ -5,6 +5,12 @@
 
 #include <algorithm>
 
+using FastMath::Vec;
+
+using FastMath::forLanes;
+using FastMath::get;
+using FastMath::put;
+
 void SourceMerger::prepare (uint32_t maxPartials)
 {
     for (auto* v : { &logAmplitude, &logBin, &logOmega, &phaseSum, &weightSum })
@@ -13,18 +19,19 @@ void SourceMerger::prepare (uint32_t maxPartials)
 
 void SourceMerger::copy (const SpectralBuffer& source, SpectralBuffer& out) noexcept
 {
-    const uint32_t count = source.count;
+    const uint32_t count = std::min (source.count, static_cast<uint32_t> (out.amplitude.size()));
     out.count = count;
     out.fundamental = source.fundamental;
-    const float* amplitude = source.amplitude.data();
-    for (uint32_t j = 0; j < count; ++j)
+    const Vec zero = FastMath::splat (0.0f), one = FastMath::splat (1.0f);
+    forLanes (count, [&] (uint32_t j, uint32_t n) noexcept
     {
-        const bool present = amplitude[j] != 0.0f;
-        out.amplitude[j] = present ? amplitude[j] : 0.0f;
-        out.bin[j] = present ? source.bin[j] : 1.0f;
-        out.omega[j] = present ? source.omega[j] : 1.0f;
-        out.phase[j] = present ? source.phase[j] : 0.0f;
-    }
+        const Vec a = get (source.amplitude.data(), j, n);
+        const auto present = a != 0.0f;
+        put (out.amplitude.data(), j, n, a);
+        put (out.bin.data(), j, n, FastMath::select (present, get (source.bin.data(), j, n), one));
+        put (out.omega.data(), j, n, FastMath::select (present, get (source.omega.data(), j, n), one));
+        put (out.phase.data(), j, n, FastMath::select (present, get (source.phase.data(), j, n), zero));
+    });
 }
 
 void SourceMerger::merge (const Entry* entries, uint32_t n, SpectralBuffer& out) noexcept
@@ -35,7 +42,7 @@ void SourceMerger::merge (const Entry* entries, uint32_t n, SpectralBuffer& out)
         return;
     }
 
-    const auto capacity = static_cast<uint32_t> (weightSum.size());
+    const auto capacity = static_cast<uint32_t> (std::min (weightSum.size(), out.amplitude.size()));
     uint32_t count = 0;
     for (uint32_t k = 0; k < n; ++k)
         count = std::max (count, entries[k].frame->count);
@@ -46,43 +53,39 @@ void SourceMerger::merge (const Entry* entries, uint32_t n, SpectralBuffer& out)
     float* lo = logOmega.data();
     float* ph = phaseSum.data();
     float* ws = weightSum.data();
-    std::fill (la, la + count, 0.0f);
-    std::fill (lb, lb + count, 0.0f);
-    std::fill (lo, lo + count, 0.0f);
-    std::fill (ph, ph + count, 0.0f);
-    std::fill (ws, ws + count, 0.0f);
+    for (float* a : { la, lb, lo, ph, ws })
+        std::fill (a, a + count, 0.0f);
 
+    const Vec zero = FastMath::splat (0.0f);
     for (uint32_t k = 0; k < n; ++k)
     {
         const SpectralBuffer& f = *entries[k].frame;
-        const float w = entries[k].weight;
-        const uint32_t c = std::min (f.count, count);
-        const float* amplitude = f.amplitude.data();
-        const float* bin = f.bin.data();
-        const float* omega = f.omega.data();
-        const float* phase = f.phase.data();
-        for (uint32_t j = 0; j < c; ++j)
+        const Vec w = FastMath::splat (entries[k].weight);
+        forLanes (std::min (f.count, count), [&] (uint32_t j, uint32_t lanes) noexcept
         {
-            const float wj = amplitude[j] != 0.0f ? w : 0.0f;
-            la[j] += wj * FastMath::log (amplitude[j]);
-            lb[j] += wj * FastMath::log (bin[j]);
-            lo[j] += wj * FastMath::log (omega[j]);
-            ph[j] += wj * phase[j];
-            ws[j] += wj;
-        }
+            const Vec a = get (f.amplitude.data(), j, lanes);
+            const Vec wj = FastMath::select (a != 0.0f, w, zero);
+            put (la, j, lanes, get (la, j, lanes) + wj * FastMath::log (a));
+            put (lb, j, lanes, get (lb, j, lanes) + wj * FastMath::log (get (f.bin.data(), j, lanes)));
+            put (lo, j, lanes, get (lo, j, lanes) + wj * FastMath::log (get (f.omega.data(), j, lanes)));
+            put (ph, j, lanes, get (ph, j, lanes) + wj * get (f.phase.data(), j, lanes));
+            put (ws, j, lanes, get (ws, j, lanes) + wj);
+        });
     }
 
     const float logFloor = FastMath::log (floorAmplitude);
-    for (uint32_t j = 0; j < count; ++j)
+    const Vec one = FastMath::splat (1.0f);
+    forLanes (count, [&] (uint32_t j, uint32_t lanes) noexcept
     {
-        const bool present = ws[j] != 0.0f;
-        const float inverse = 1.0f / (present ? ws[j] : 1.0f);
-        const float amplitude = FastMath::exp (la[j] + (1.0f - ws[j]) * logFloor);
-        out.amplitude[j] = present ? amplitude : 0.0f;
-        out.bin[j] = present ? FastMath::exp (lb[j] * inverse) : 1.0f;
-        out.omega[j] = present ? FastMath::exp (lo[j] * inverse) : 1.0f;
-        out.phase[j] = present ? ph[j] * inverse : 0.0f;
-    }
+        const Vec sum = get (ws, j, lanes);
+        const auto present = sum != 0.0f;
+        const Vec inverse = one / FastMath::select (present, sum, one);
+        const Vec amplitude = FastMath::exp (get (la, j, lanes) + (one - sum) * logFloor);
+        put (out.amplitude.data(), j, lanes, FastMath::select (present, amplitude, zero));
+        put (out.bin.data(), j, lanes, FastMath::select (present, FastMath::exp (get (lb, j, lanes) * inverse), one));
+        put (out.omega.data(), j, lanes, FastMath::select (present, FastMath::exp (get (lo, j, lanes) * inverse), one));
+        put (out.phase.data(), j, lanes, FastMath::select (present, get (ph, j, lanes) * inverse, zero));
+    });
     out.count = count;
     out.fundamental = entries[0].frame->fundamental;
 }

@@ -1,10 +1,16 @@
 #include "engine/dsp/SpectralFrameOps.h"
 
+#include "engine/dsp/FastMath.h"
 #include "engine/dsp/FrameCursor.h"
 #include "engine/tonecolor/PartialSet.h"
 
 #include <algorithm>
 #include <cmath>
+
+using FastMath::forLanes;
+using FastMath::get;
+using FastMath::put;
+using FastMath::Vec;
 
 namespace SpectralFrameOps
 {
@@ -16,41 +22,55 @@ void interpolateFrame (const FrameCursor& cursor, SpectralBuffer& out) noexcept
     const auto i = static_cast<uint32_t> (p);
     const float d = p - static_cast<float> (i);
     const SpectralBuffer& a = set.frames[i];
-    const auto capacity = static_cast<uint32_t> (out.amplitude.size());
-    const uint32_t count = std::min (a.count, capacity);
+    const uint32_t count = std::min ({ a.count, PartialSet::maxPartials, static_cast<uint32_t> (out.amplitude.size()) });
     out.count = count;
+
+    const float* aAmp = a.amplitude.data();
+    const float* aPhase = a.phase.data();
+    const float* aOmega = a.omega.data();
+    const float* aBin = a.bin.data();
+    float* amp = out.amplitude.data();
+    float* phase = out.phase.data();
+    float* omega = out.omega.data();
+    float* bin = out.bin.data();
 
     if (d == 0.0f)
     {
-        const float g = a.setGain * a.frameGain;
-        for (uint32_t n = 0; n < count; ++n)
+        const Vec g = FastMath::splat (a.setGain * a.frameGain);
+        forLanes (count, [&] (uint32_t j, uint32_t n) noexcept
         {
-            out.amplitude[n] = a.amplitude[n] * g;
-            out.phase[n] = a.phase[n];
-            out.omega[n] = a.omega[n];
-            out.bin[n] = a.bin[n];
-        }
+            put (amp, j, n, get (aAmp, j, n) * g);
+            put (phase, j, n, get (aPhase, j, n));
+            put (omega, j, n, get (aOmega, j, n));
+            put (bin, j, n, get (aBin, j, n));
+        });
         out.fundamental = a.fundamental;
         return;
     }
 
     const SpectralBuffer& b = set.frames[i + 1 < set.frameCount ? i + 1 : 0];
     const float e = 1.0f - d;
-    const float g = e * (a.setGain * a.frameGain) + d * (b.setGain * b.frameGain);
+    const float gain = e * (a.setGain * a.frameGain) + d * (b.setGain * b.frameGain);
+    const Vec ve = FastMath::splat (e), vd = FastMath::splat (d), g = FastMath::splat (gain);
     const uint32_t shared = std::min (count, b.count);
-    for (uint32_t n = 0; n < shared; ++n)
+    const float* bAmp = b.amplitude.data();
+    const float* bPhase = b.phase.data();
+    const float* bOmega = b.omega.data();
+    const float* bBin = b.bin.data();
+    forLanes (shared, [&] (uint32_t j, uint32_t n) noexcept
     {
-        out.amplitude[n] = (e * a.amplitude[n] + d * b.amplitude[n]) * g;
-        out.phase[n] = e * a.phase[n] + d * b.phase[n];
-        out.omega[n] = e * a.omega[n] + d * b.omega[n];
-        out.bin[n] = e * a.bin[n] + d * b.bin[n];
-    }
-    for (uint32_t n = shared; n < count; ++n)
+        put (amp, j, n, (ve * get (aAmp, j, n) + vd * get (bAmp, j, n)) * g);
+        put (phase, j, n, ve * get (aPhase, j, n) + vd * get (bPhase, j, n));
+        put (omega, j, n, ve * get (aOmega, j, n) + vd * get (bOmega, j, n));
+        put (bin, j, n, ve * get (aBin, j, n) + vd * get (bBin, j, n));
+    });
+    // Partials the next frame lacks fade toward silence at this frame's frequency.
+    for (uint32_t j = shared; j < count; ++j)
     {
-        out.amplitude[n] = e * a.amplitude[n] * g;
-        out.phase[n] = a.phase[n];
-        out.omega[n] = a.omega[n];
-        out.bin[n] = a.bin[n];
+        amp[j] = e * aAmp[j] * gain;
+        phase[j] = aPhase[j];
+        omega[j] = aOmega[j];
+        bin[j] = aBin[j];
     }
     out.fundamental = e * a.fundamental + d * b.fundamental;
 }
@@ -58,21 +78,29 @@ void interpolateFrame (const FrameCursor& cursor, SpectralBuffer& out) noexcept
 void transposeFrame (const SpectralBuffer& source, float frequency, SpectralBuffer& out) noexcept
 {
     const float ratio = frequency / source.fundamental;
-    out.fundamental = frequency;
-    if (! (source.fundamental > 0.0f) || ! std::isfinite (ratio))
+    const bool usable = source.fundamental > 0.0f && std::isfinite (ratio);
+    const uint32_t count = usable ? std::min ({ source.count, PartialSet::maxPartials, static_cast<uint32_t> (out.amplitude.size()) }) : 0;
+    const Vec r = FastMath::splat (ratio);
+    const float* sAmp = source.amplitude.data();
+    const float* sPhase = source.phase.data();
+    const float* sOmega = source.omega.data();
+    const float* sBin = source.bin.data();
+    float* amp = out.amplitude.data();
+    float* phase = out.phase.data();
+    float* omega = out.omega.data();
+    float* bin = out.bin.data();
+    forLanes (count, [&] (uint32_t j, uint32_t n) noexcept
     {
-        out.count = 0;
-        return;
-    }
-    const uint32_t count = std::min (source.count, static_cast<uint32_t> (out.amplitude.size()));
+        if (amp != sAmp)
+        {
+            put (amp, j, n, get (sAmp, j, n));
+            put (phase, j, n, get (sPhase, j, n));
+        }
+        put (omega, j, n, get (sOmega, j, n) * r);
+        put (bin, j, n, get (sBin, j, n) * r);
+    });
     out.count = count;
-    for (uint32_t n = 0; n < count; ++n)
-    {
-        out.amplitude[n] = source.amplitude[n];
-        out.phase[n] = source.phase[n];
-        out.omega[n] = source.omega[n] * ratio;
-        out.bin[n] = source.bin[n] * ratio;
-    }
+    out.fundamental = frequency;
 }
 
 } // namespace SpectralFrameOps

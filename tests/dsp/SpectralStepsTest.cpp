@@ -358,12 +358,17 @@ TEST (Envelope, StatesStepTheLevel)
     s.sustainLevel = 0.25f;
     s.decayCoefficient = s.releaseCoefficient = 0.5f;
     voice.state = EnvelopeState::attack;
-    EXPECT_FLOAT_EQ (stepEnvelope (voice, s, 0.9f), 0.5f);
-    EXPECT_FLOAT_EQ (stepEnvelope (voice, s, 0.9f), 1.0f);
+    float levels[3];
+    renderEnvelope (voice, s, 0.9f, levels, 3); // the attack ends on the second sample
+    EXPECT_FLOAT_EQ (levels[0], 0.5f);
+    EXPECT_FLOAT_EQ (levels[1], 1.0f);
+    EXPECT_FLOAT_EQ (levels[2], 0.625f);
     EXPECT_EQ (voice.state, EnvelopeState::decay);
-    EXPECT_FLOAT_EQ (stepEnvelope (voice, s, 0.9f), 0.625f);
     voice.state = EnvelopeState::release;
-    EXPECT_FLOAT_EQ (stepEnvelope (voice, s, 0.9f), 0.3125f);
+    renderEnvelope (voice, s, 0.9f, levels, 1);
+    EXPECT_FLOAT_EQ (levels[0], 0.3125f);
     voice.state = EnvelopeState::cut;
-    EXPECT_NEAR (stepEnvelope (voice, s, 0.9f), 0.03125f, 1e-7f);
+    renderEnvelope (voice, s, 0.9f, levels, 1);
+    EXPECT_NEAR (levels[0], 0.03125f, 1e-7f);
+    EXPECT_FLOAT_EQ (voice.level, levels[0]);
 }
