@@ -1,0 +1,22 @@
+# Install step: names the factory pack in the machine's tone-pack list, keeping every pack that
+# is already listed. Expects LOCATION (the installed pack folder) and LIST (the list file).
+set(list "$ENV{DESTDIR}${LIST}")
+set(entry "  <TONEPACK location=\"${LOCATION}\"/>\n")
+if(NOT EXISTS "${list}")
+    message(STATUS "Writing ${list}")
+    file(WRITE "${list}" "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TONEPACKS>\n${entry}</TONEPACKS>\n")
+    return()
+endif()
+
+file(READ "${list}" content)
+string(FIND "${content}" "location=\"${LOCATION}\"" listed)
+string(FIND "${content}" "</TONEPACKS>" end)
+if(NOT listed EQUAL -1)
+    message(STATUS "Up-to-date: ${list}")
+elseif(end EQUAL -1)
+    message(WARNING "${list} is not a tone-pack list this installer understands; add ${LOCATION} to it by hand")
+else()
+    message(STATUS "Adding ${LOCATION} to ${list}")
+    string(REPLACE "</TONEPACKS>" "${entry}</TONEPACKS>" content "${content}")
+    file(WRITE "${list}" "${content}")
+endif()
