@@ -1,4 +1,5 @@
 #include "FakeTargets.h"
+#include "engine/dsp/DSPCore.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -108,4 +109,17 @@ TEST (ParameterTable, ApplyClampsAndIgnoresNonFiniteValues)
             EXPECT_EQ (rig.core.attack, row.stored);
         }
     }
+}
+
+// The records bind to the real synthesis core as they do to the fake one.
+TEST (ParameterTable, BindsToTheSynthesisCore)
+{
+    CallLog log;
+    FakeEngine engine (log);
+    DSPCore core;
+    ParameterSet parameters (makeParameterRecords (core, engine));
+    EXPECT_TRUE (parameters.setParameter (Index::morphingB, 0.5f));
+    EXPECT_EQ (engine.morphingB, 0.5f);
+    for (int i = 0; i < numParameters; ++i)
+        EXPECT_TRUE (parameters.getRecord (i)->apply (parameters.getRecord (i)->defaultValue)) << i;
 }
