@@ -1,5 +1,6 @@
 #include "engine/datafile/ToneFileReaders.h"
 
+#include "engine/datafile/IconDecoder.h"
 #include "engine/datafile/ToneFileFormat.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -132,21 +133,6 @@ namespace MorvellanDataFile
                     return false;
             partialSet.computeGains();
             return true;
-        }
-
-        // The PNG's own header, so that a tiny file cannot make the decoder allocate a huge image.
-        bool hasIconSizedHeader (const juce::MemoryBlock& png)
-        {
-            static constexpr uint8_t signature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
-            if (png.getSize() < 24 || std::memcmp (png.getData(), signature, sizeof (signature)) != 0
-                || std::memcmp (static_cast<const char*> (png.getData()) + 12, "IHDR", 4) != 0)
-                return false;
-
-            const auto* bytes = static_cast<const uint8_t*> (png.getData());
-            const auto width = juce::ByteOrder::bigEndianInt (bytes + 16);
-            const auto height = juce::ByteOrder::bigEndianInt (bytes + 20);
-            return width > 0 && height > 0 && width <= (uint32_t) Limits::maxIconDimension
-                   && height <= (uint32_t) Limits::maxIconDimension;
         }
 
         bool readZoneNode (juce::InputStream& in, ZoneNode& node, const ToneColor& toneColor, int depth)
@@ -287,11 +273,7 @@ namespace MorvellanDataFile
 
         juce::MemoryBlock png;
         payload->readIntoMemoryBlock (png);
-        if (! hasIconSizedHeader (png))
-            return false;
-
-        juce::MemoryInputStream pngStream (png, false);
-        icon = juce::PNGImageFormat().decodeImage (pngStream);
+        icon = decodeIconPng (png.getData(), png.getSize(), Limits::maxIconDimension);
         return icon.isValid();
     }
 

@@ -12,7 +12,7 @@ namespace ToneFileTestSupport
 {
     inline std::unique_ptr<juce::MemoryInputStream> streamOf (const juce::MemoryBlock& bytes)
     {
-        return std::make_unique<juce::MemoryInputStream> (bytes, true);
+        return std::make_unique<juce::MemoryInputStream> (bytes.getData(), bytes.getSize(), true);
     }
 
     // Reads bytes as a whole ".tone" (or ".tonesrc") file.
