@@ -10,7 +10,7 @@ ctest --preset release
 
 scripts/build.sh asan
 for fuzzer in build/asan/fuzz/*; do
-    [ -x "$fuzzer" ] || continue
+    [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
     scripts/run-fuzzer.sh "$fuzzer" "$fuzz_seconds"
 done
 ctest --preset asan
