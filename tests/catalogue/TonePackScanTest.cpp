@@ -1,5 +1,7 @@
 #include "tests/catalogue/TonePackFixture.h"
 
+#include <unistd.h>
+
 namespace
 {
     std::vector<juce::String> names (const ToneColorManager& catalogue)
@@ -152,4 +154,57 @@ TEST_F (TonePackFixture, WritingFavouritesAddsTheListWhenThereIsNone)
     ToneColorManager next;
     next.readFavorites (document);
     EXPECT_EQ (next.getFavorites(), (juce::Array<int> { cello }));
+}
+
+namespace
+{
+    class FolderLimits : public ::testing::Test
+    {
+    protected:
+        void listPack (const juce::File& pack)
+        {
+            const auto list = home.common().getChildFile ("Morvellan/Tonepacks.xml");
+            ASSERT_TRUE (list.getParentDirectory().createDirectory());
+            ASSERT_TRUE (list.replaceWithText ("<TONEPACKS><TONEPACK location=\"" + pack.getFullPathName() + "\"/></TONEPACKS>"));
+        }
+
+        Morvellan::Testing::TemporaryHome home;
+        juce::ScopedJuceInitialiser_GUI juce;
+    };
+}
+
+TEST_F (FolderLimits, LinksOutOfThePackAreNotFollowed)
+{
+    const auto pack = home.common().getChildFile ("Pack");
+    const auto outside = home.common().getChildFile ("Elsewhere");
+    ASSERT_TRUE (TestTones::write (pack.getChildFile ("inside.tone"), "Inside"));
+    ASSERT_TRUE (TestTones::write (outside.getChildFile ("outside.tone"), "Outside"));
+    ASSERT_EQ (symlink (outside.getFullPathName().toRawUTF8(), pack.getChildFile ("linked").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (symlink (outside.getChildFile ("outside.tone").getFullPathName().toRawUTF8(),
+                        pack.getChildFile ("alias.tone").getFullPathName().toRawUTF8()), 0);
+    listPack (pack);
+
+    ToneColorManager catalogue;
+    ASSERT_EQ (catalogue.getNumEntries(), 1);
+    EXPECT_EQ (catalogue.getToneColorName (1), "Inside");
+}
+
+TEST_F (FolderLimits, VeryDeepTreesAreCutOff)
+{
+    const auto pack = home.common().getChildFile ("Deep");
+    auto folder = pack;
+    for (int depth = 1; depth <= 60; ++depth)
+    {
+        folder = folder.getChildFile ("d");
+        if (depth == 10)
+        {
+            ASSERT_TRUE (TestTones::write (folder.getChildFile ("shallow.tone"), "Shallow"));
+        }
+    }
+    ASSERT_TRUE (TestTones::write (folder.getChildFile ("bottom.tone"), "Bottom"));
+    listPack (pack);
+
+    ToneColorManager catalogue;
+    ASSERT_EQ (catalogue.getNumEntries(), 1);
+    EXPECT_EQ (catalogue.getToneColorName (1), "Shallow");
 }

@@ -1,3 +1,4 @@
+#include "engine/catalogue/ToneFileAccess.h"
 #include "layouts/ResourceManager.h"
 #include "platform/ResourceTable.h"
 
@@ -80,6 +81,13 @@ TEST (Assets, EveryBinaryResourceIsReadable)
         {
             juce::CustomTypeface typeface (*stream);
             EXPECT_GT (typeface.getAscent(), 0.0f);
+        }
+        else if (name == "FALLBACKTONECOLOR")
+        {
+            ToneColor fallback;
+            EXPECT_TRUE (ToneFileAccess::readToneColor (*stream, fallback));
+            EXPECT_FALSE (fallback.partialSets.empty());
+            EXPECT_TRUE (fallback.icon.isValid());
         }
     }
 }
