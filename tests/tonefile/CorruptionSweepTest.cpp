@@ -8,39 +8,6 @@ namespace W = ToneFileWriter;
 
 namespace
 {
-    // A small file that still holds every kind of chunk: one set of 3 frames of 2 partials with a
-    // 64-point analysis, so that the envelope stays short and a sweep over its bytes stays quick.
-    juce::MemoryBlock smallFile (const W::ChunkStyle& style, bool sourceForm)
-    {
-        ToneColor tone;
-        tone.name = "small";
-        tone.icon = ToneFixtures::icon();
-        auto set = ToneFixtures::partialSet (3, 2, 220.0f);
-        set->config.setUp (44100.0f, 64, 64, 16, 0);
-        set->spectralEnvelope.assign (33, 0.5f);
-        if (sourceForm)
-        {
-            auto& r = set->sourceRecording;
-            r.sampleRate = 44100.0;
-            r.lengthInSamples = 64;
-            r.channels.assign (1, std::vector<int32_t> (64));
-            for (int i = 0; i < 64; ++i)
-                r.channels[0][(size_t) i] = (i % 16 - 8) * (1 << 24);
-        }
-        tone.partialSets.push_back (std::move (set));
-        tone.rootZone.split = ZoneNode::byKey;
-        auto child = std::make_unique<ZoneNode>();
-        child->keyHigh = 80;
-        child->partialSet = tone.partialSets[0].get();
-        tone.rootZone.addChild (std::move (child));
-
-        W::Options options;
-        options.style = style;
-        options.sourceForm = sourceForm;
-        options.partialSetVersion = sourceForm ? 2 : 1;
-        return W::writeToneColor (tone, options);
-    }
-
     // What the synthesis relies on in whatever a reader accepted.
     void expectUsable (const ToneColor& tone)
     {
@@ -71,7 +38,7 @@ namespace
 
     juce::MemoryBlock fileOf (const SweepCase& c)
     {
-        return smallFile (c.fallbackStyle ? W::ChunkStyle::fallback() : W::ChunkStyle::uniform (c.flags), c.sourceForm);
+        return ToneFixtures::smallToneFile (c.fallbackStyle ? W::ChunkStyle::fallback() : W::ChunkStyle::uniform (c.flags), c.sourceForm);
     }
 }
 

@@ -112,4 +112,35 @@ namespace ToneFixtures
         root.addChild (std::move (high));
         return tone;
     }
+
+    juce::MemoryBlock smallToneFile (const ToneFileWriter::ChunkStyle& style, bool sourceForm)
+    {
+        ToneColor tone;
+        tone.name = "small";
+        tone.icon = icon();
+        auto set = partialSet (3, 2, 220.0f);
+        set->config.setUp (44100.0f, 64, 64, 16, 0);
+        set->spectralEnvelope.assign (33, 0.5f);
+        if (sourceForm)
+        {
+            auto& r = set->sourceRecording;
+            r.sampleRate = 44100.0;
+            r.lengthInSamples = 64;
+            r.channels.assign (1, std::vector<int32_t> (64));
+            for (int i = 0; i < 64; ++i)
+                r.channels[0][(size_t) i] = (i % 16 - 8) * (1 << 24);
+        }
+        tone.partialSets.push_back (std::move (set));
+        tone.rootZone.split = ZoneNode::byKey;
+        auto child = std::make_unique<ZoneNode>();
+        child->keyHigh = 80;
+        child->partialSet = tone.partialSets[0].get();
+        tone.rootZone.addChild (std::move (child));
+
+        ToneFileWriter::Options options;
+        options.style = style;
+        options.sourceForm = sourceForm;
+        options.partialSetVersion = sourceForm ? 2 : 1;
+        return ToneFileWriter::writeToneColor (tone, options);
+    }
 }

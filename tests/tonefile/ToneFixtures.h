@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/tonecolor/ToneColor.h"
+#include "tools/tonefile/ToneFileWriter.h"
 
 #include <memory>
 
@@ -18,4 +19,8 @@ namespace ToneFixtures
     std::unique_ptr<ToneColor> twoSetToneColor (bool withRecording = false);
 
     juce::Image icon();
+
+    // A small file that still holds every kind of chunk: one set of 3 frames of 2 partials with a
+    // 64-point analysis (so the envelope stays short), under a key split.
+    juce::MemoryBlock smallToneFile (const ToneFileWriter::ChunkStyle& style, bool sourceForm);
 }

@@ -1,0 +1,115 @@
+// Reading a large tone colour (about 26 MB of frames), beside a plain zlib inflate of the same
+// frame payloads: the inflate is the floor the reader's unscrambling and parsing add to.
+#include "tests/tonefile/ToneFixtures.h"
+
+#include "engine/datafile/ChunkReader.h"
+#include "engine/datafile/ToneFileReaders.h"
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+namespace
+{
+    namespace W = ToneFileWriter;
+
+    constexpr uint32_t framesPerSet = 2000, partialsPerFrame = 400;
+
+    const ToneColor& largeToneColor()
+    {
+        static const auto tone = []
+        {
+            auto t = std::make_unique<ToneColor>();
+            t->name = "large";
+            t->icon = ToneFixtures::icon();
+            for (float fundamental : { 55.0f, 220.0f })
+                t->partialSets.push_back (ToneFixtures::partialSet (framesPerSet, partialsPerFrame, fundamental));
+            t->rootZone.partialSet = t->partialSets[0].get();
+            return t;
+        }();
+        return *tone;
+    }
+
+    const juce::MemoryBlock& fileIn (const W::ChunkStyle& style, int which)
+    {
+        static juce::MemoryBlock files[2];
+        if (files[which].isEmpty())
+        {
+            W::Options options;
+            options.style = style;
+            files[which] = W::writeToneColor (largeToneColor(), options);
+        }
+        return files[which];
+    }
+
+    juce::int64 frameBytes()
+    {
+        juce::int64 total = 0;
+        for (const auto& set : largeToneColor().partialSets)
+            for (const auto& frame : set->frames)
+                total += 12 + 16 * (juce::int64) frame.count;
+        return total;
+    }
+
+    void readFile (benchmark::State& state, const juce::MemoryBlock& bytes)
+    {
+        for (auto _ : state)
+        {
+            juce::MemoryInputStream in (bytes, false);
+            MorvellanDataFile::ChunkReader reader (&in, false, true);
+            ToneColor tone;
+            if (! MorvellanDataFile::readToneFile (reader, tone))
+                state.SkipWithError ("the file did not read");
+            benchmark::DoNotOptimize (tone.partialSets.data());
+        }
+        state.SetBytesProcessed (state.iterations() * frameBytes());
+        state.counters["fileMB"] = (double) bytes.getSize() / 1.0e6;
+    }
+
+    void ReadScrambledCompressed (benchmark::State& state)
+    {
+        readFile (state, fileIn (W::ChunkStyle::fallback(), 0));
+    }
+
+    void ReadPlain (benchmark::State& state)
+    {
+        readFile (state, fileIn (W::ChunkStyle::uniform ({}), 1));
+    }
+
+    // The baseline: every frame payload deflated on its own, as the file stores them, and
+    // inflated with zlib into one reused buffer.
+    void InflateFramePayloads (benchmark::State& state)
+    {
+        std::vector<std::vector<Bytef>> deflated;
+        uLongf largest = 0;
+        for (const auto& set : largeToneColor().partialSets)
+        {
+            for (const auto& frame : set->frames)
+            {
+                const auto payload = W::frameChunk (frame, {}).getPayload();
+                std::vector<Bytef> packed (compressBound ((uLong) payload.getSize()));
+                uLongf packedSize = (uLongf) packed.size();
+                compress2 (packed.data(), &packedSize, static_cast<const Bytef*> (payload.getData()), (uLong) payload.getSize(), 9);
+                packed.resize (packedSize);
+                deflated.push_back (std::move (packed));
+                largest = std::max (largest, (uLongf) payload.getSize());
+            }
+        }
+
+        std::vector<Bytef> out (largest);
+        for (auto _ : state)
+        {
+            for (const auto& packed : deflated)
+            {
+                uLongf size = (uLongf) out.size();
+                if (uncompress (out.data(), &size, packed.data(), (uLong) packed.size()) != Z_OK)
+                    state.SkipWithError ("inflate failed");
+            }
+            benchmark::DoNotOptimize (out.data());
+        }
+        state.SetBytesProcessed (state.iterations() * frameBytes());
+    }
+}
+
+BENCHMARK (InflateFramePayloads)->Unit (benchmark::kMillisecond);
+BENCHMARK (ReadScrambledCompressed)->Unit (benchmark::kMillisecond);
+BENCHMARK (ReadPlain)->Unit (benchmark::kMillisecond);
