@@ -28,17 +28,23 @@ void GrainSynthesiser::fillSpectrum (BinSpectrum& bins) noexcept
     const float* phase = bins.phase.data();
     if (bins.dense)
     {
-        FastMath::forLanes (numBins, [&] (uint32_t k, uint32_t n) noexcept
+        const uint32_t low = std::min (bins.low, numBins), high = std::min (bins.high, numBins);
+        std::fill (x, x + 2 * low, 0.0f);
+        std::fill (x + 2 * std::max (low, high), x + 2 * (fftSize / 2 + 1), 0.0f);
+        const float* a0 = amplitude + low;
+        const float* p0 = phase + low;
+        float* x0 = x + 2 * low;
+        FastMath::forLanes (high > low ? high - low : 0, [&] (uint32_t k, uint32_t n) noexcept
         {
             Vec s, c;
-            FastMath::sinCos (FastMath::get (phase, k, n), s, c);
-            const Vec a = FastMath::get (amplitude, k, n);
+            FastMath::sinCos (FastMath::get (p0, k, n), s, c);
+            const Vec a = FastMath::get (a0, k, n);
             const Vec re = a * c, im = a * s;
-            const Vec low = __builtin_shuffle (re, im, FastMath::IVec { 0, 4, 1, 5 });
-            const Vec high = __builtin_shuffle (re, im, FastMath::IVec { 2, 6, 3, 7 });
-            FastMath::put (x + 2 * k, 0, std::min (n * 2, 4u), low);
+            const Vec first = __builtin_shuffle (re, im, FastMath::IVec { 0, 4, 1, 5 });
+            const Vec second = __builtin_shuffle (re, im, FastMath::IVec { 2, 6, 3, 7 });
+            FastMath::put (x0 + 2 * k, 0, std::min (n * 2, 4u), first);
             if (n > 2)
-                FastMath::put (x + 2 * k + 4, 0, n * 2 - 4, high);
+                FastMath::put (x0 + 2 * k + 4, 0, n * 2 - 4, second);
         });
         return;
     }

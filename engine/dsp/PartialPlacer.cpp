@@ -1,9 +1,11 @@
 #include "engine/dsp/PartialPlacer.h"
 
+#include "engine/dsp/FastMath.h"
 #include "engine/dsp/RandomGenerator.h"
 #include "engine/tonecolor/SpectralBuffer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 namespace
@@ -17,6 +19,33 @@ namespace
     {
         const float x = bin + 0.5f;
         return (x >= 0.0f && x < static_cast<float> (numBins)) ? static_cast<int32_t> (x) : -1;
+    }
+
+    // Sums of squares of x[0 ... n) in four lanes.
+    inline FastMath::Vec sumOfSquares (const float* x, uint32_t n) noexcept
+    {
+        FastMath::Vec sum = FastMath::splat (0.0f);
+        uint32_t i = 0;
+        for (; i + FastMath::lanes <= n; i += FastMath::lanes)
+        {
+            const FastMath::Vec v = FastMath::load (x + i);
+            sum += v * v;
+        }
+        const FastMath::Vec tail = FastMath::loadPartial (x + i, n - i);
+        return sum + tail * tail;
+    }
+
+    // amplitude[first ... last] += a * weights[0 ... last - first].
+    inline void addSkirt (float* amplitude, int32_t first, int32_t last, const float* weights, float a) noexcept
+    {
+        if (first > last)
+            return;
+        float* target = amplitude + first;
+        const FastMath::Vec va = FastMath::splat (a);
+        FastMath::forLanes (static_cast<uint32_t> (last - first + 1), [&] (uint32_t i, uint32_t n) noexcept
+        {
+            FastMath::put (target, i, n, FastMath::get (target, i, n) + va * FastMath::get (weights, i, n));
+        });
     }
 
     // The same without the range limit, for spreading from partials that lie outside it.
@@ -39,12 +68,33 @@ void BinSpectrum::prepare (uint32_t numBins)
     dense = false;
 }
 
+void BinSpectrum::markDense (uint32_t first, uint32_t end) noexcept
+{
+    if (! dense)
+    {
+        low = size();
+        high = 0;
+        for (uint32_t i = 0; i < touchedCount; ++i)
+        {
+            low = std::min (low, touched[i]);
+            high = std::max (high, touched[i] + 1);
+        }
+        dense = true;
+    }
+    low = std::min (low, first);
+    high = std::max (high, end);
+}
+
 void BinSpectrum::clear() noexcept
 {
     if (dense)
     {
-        std::fill (amplitude.begin(), amplitude.end(), 0.0f);
-        std::fill (phase.begin(), phase.end(), 0.0f);
+        if (low < high)
+        {
+            std::fill (amplitude.begin() + low, amplitude.begin() + high, 0.0f);
+            std::fill (phase.begin() + low, phase.begin() + high, 0.0f);
+        }
+        low = high = 0;
     }
     else
     {
@@ -58,8 +108,16 @@ void BinSpectrum::clear() noexcept
     dense = false;
 }
 
+void PartialPlacer::prepare (uint32_t numBins)
+{
+    skirt.assign (numBins + 1, 0.0f);
+    skirtReversed.assign (numBins + 1, 0.0f);
+    reached.assign (numBins, 0);
+    randomPhases.assign (numBins, 0.0f);
+}
+
 void PartialPlacer::place (const SpectralBuffer& frame, float jitter, float spread,
-                           RandomGenerator& generator, BinSpectrum& bins) const noexcept
+                           RandomGenerator& generator, BinSpectrum& bins) noexcept
 {
     const auto numBins = static_cast<int32_t> (bins.size());
     const uint32_t count = std::min (frame.count, static_cast<uint32_t> (frame.amplitude.size()));
@@ -76,10 +134,12 @@ void PartialPlacer::place (const SpectralBuffer& frame, float jitter, float spre
         bins.amplitude[static_cast<size_t> (k)] = a;
         const float offset = jitter != 0.0f ? jitterScale * generator.nextBipolar() : 0.0f;
         bins.phase[static_cast<size_t> (k)] = frame.phase[j] + offset;
-        if (bins.touchedCount < bins.touched.size())
+        if (bins.dense)
+            bins.markDense (static_cast<uint32_t> (k), static_cast<uint32_t> (k) + 1);
+        else if (bins.touchedCount < bins.touched.size())
             bins.touched[bins.touchedCount++] = static_cast<uint32_t> (k);
         else
-            bins.dense = true;
+            bins.markDense (static_cast<uint32_t> (k), static_cast<uint32_t> (k) + 1);
     }
 
     if (spread > 0.0f)
@@ -87,52 +147,90 @@ void PartialPlacer::place (const SpectralBuffer& frame, float jitter, float spre
 }
 
 void PartialPlacer::spreadPartials (const SpectralBuffer& frame, float spread,
-                                    RandomGenerator& generator, BinSpectrum& bins) const noexcept
+                                    RandomGenerator& generator, BinSpectrum& bins) noexcept
 {
-    bins.dense = true;
-    const auto numBins = static_cast<int32_t> (bins.size());
+    bins.markDense (0, 0);
+    const auto numBins = static_cast<int32_t> (std::min (bins.size(), static_cast<uint32_t> (reached.size())));
     const uint32_t count = std::min (frame.count, static_cast<uint32_t> (frame.amplitude.size()));
     const float fundamentalBins = static_cast<float> (fftSize) * frame.fundamental / internalRate;
     if (! (fundamentalBins >= 1.0f && fundamentalBins < static_cast<float> (numBins)))
         return; // a skirt narrower than one bin spreads nothing, and energy is unchanged
 
+    // Offsets 1 ... width at steps of 1 / (fundamental in whole bins * spread), while below 1.
     const auto wholeBins = static_cast<int32_t> (fundamentalBins);
     const float step = 1.0f / (static_cast<float> (wholeBins) * spread);
+    int32_t width = 0;
     if (step < 1.0f)
+        for (float x = step; x < 1.0f && width < numBins; x += step)
+            skirt[static_cast<size_t> (++width)] = (1.0f + std::cos (twoPi * x)) * 0.5f;
+    for (int32_t i = 0; i < width; ++i)
+        skirtReversed[static_cast<size_t> (i)] = skirt[static_cast<size_t> (width - i)];
+
+    float* amplitude = bins.amplitude.data();
+    int32_t* mark = reached.data();
+    int32_t lowest = numBins, highest = -1;
+    if (width > 0)
     {
-        float x = step;
-        for (int32_t o = 1; x < 1.0f; ++o, x += step)
+        for (uint32_t j = 0; j < count; ++j)
         {
-            const float w = (1.0f + std::cos (twoPi * x)) * 0.5f;
-            for (uint32_t j = 0; j < count; ++j)
+            const float a = frame.amplitude[j];
+            int32_t k = 0;
+            if (a == 0.0f || ! nearbyBin (frame.bin[j], 2 * numBins, k))
+                continue;
+            const int32_t up0 = std::max (k + 1, 0), up1 = std::min (k + width, numBins - 1);
+            const int32_t down0 = std::max (k - width, 0), down1 = std::min (k - 1, numBins - 1);
+            addSkirt (amplitude, up0, up1, skirt.data() + (up0 - k), a);
+            addSkirt (amplitude, down0, down1, skirtReversed.data() + (down0 - (k - width)), a);
+            if (up0 <= up1)
             {
-                if (frame.amplitude[j] == 0.0f)
-                    continue;
-                int32_t k = 0;
-                if (! nearbyBin (frame.bin[j], 2 * numBins, k))
-                    continue;
-                const float a = frame.amplitude[j] * w;
-                for (const int32_t target : { k + o, k - o })
-                {
-                    if (target < 0 || target >= numBins)
-                        continue;
-                    bins.amplitude[static_cast<size_t> (target)] += a;
-                    bins.phase[static_cast<size_t> (target)] = pi * generator.nextBipolar();
-                }
+                std::fill (mark + up0, mark + up1 + 1, 1);
+                lowest = std::min (lowest, up0);
+                highest = std::max (highest, up1);
+            }
+            if (down0 <= down1)
+            {
+                std::fill (mark + down0, mark + down1 + 1, 1);
+                lowest = std::min (lowest, down0);
+                highest = std::max (highest, down1);
             }
         }
     }
 
-    double partialEnergy = 0.0, binEnergy = 0.0;
-    for (uint32_t j = 0; j < count; ++j)
-        partialEnergy += static_cast<double> (frame.amplitude[j]) * frame.amplitude[j];
-    for (const float a : bins.amplitude)
-        binEnergy += static_cast<double> (a) * a;
-    if (! (binEnergy > 0.0))
+    if (lowest <= highest)
+        bins.markDense (static_cast<uint32_t> (lowest), static_cast<uint32_t> (highest) + 1);
+
+    // One random phase per bin from the lowest to the highest reached, kept where a skirt reached.
+    if (lowest <= highest)
+    {
+        const auto span = static_cast<uint32_t> (highest - lowest + 1);
+        generator.fillBipolar (randomPhases.data(), span);
+        float* phase = bins.phase.data() + lowest;
+        int32_t* m = mark + lowest;
+        const float* r = randomPhases.data();
+        FastMath::forLanes (span, [&] (uint32_t i, uint32_t n) noexcept
+        {
+            FastMath::IVec reachedLanes {};
+            std::memcpy (&reachedLanes, m + i, n * sizeof (int32_t));
+            const FastMath::Vec random = FastMath::get (r, i, n) * pi;
+            FastMath::put (phase, i, n, FastMath::select (reachedLanes != 0, random, FastMath::get (phase, i, n)));
+        });
+        std::fill (m, m + span, 0);
+    }
+
+    const FastMath::Vec partialEnergy = sumOfSquares (frame.amplitude.data(), count);
+    float* range = amplitude + bins.low;
+    const uint32_t rangeSize = bins.high - bins.low;
+    const FastMath::Vec binEnergy = sumOfSquares (range, rangeSize);
+    const float p = partialEnergy[0] + partialEnergy[1] + partialEnergy[2] + partialEnergy[3];
+    const float q = binEnergy[0] + binEnergy[1] + binEnergy[2] + binEnergy[3];
+    if (! (q > 0.0f))
         return;
-    const auto scale = static_cast<float> (std::sqrt (partialEnergy / binEnergy));
+    const float scale = std::sqrt (p / q);
     if (! std::isfinite (scale))
         return;
-    for (float& a : bins.amplitude)
-        a *= scale;
+    const FastMath::Vec s = FastMath::splat (scale);
+    FastMath::forLanes (rangeSize, [&] (uint32_t k, uint32_t n) noexcept
+    {
+        FastMath::put (range, k, n, FastMath::get (range, k, n) * s);
+    });
 }

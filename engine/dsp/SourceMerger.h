@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 struct SpectralBuffer;
 
@@ -20,9 +19,6 @@ public:
 
     static constexpr float floorAmplitude = 1.5258e-05f;
 
-    // Sizes the accumulators; call off the audio thread.
-    void prepare (uint32_t maxPartials);
-
     // Merges n >= 1 entries into destination; its fundamental is the first entry's. A single
     // entry of weight 1 is a copy. Partials without any weight come out silent with bin and
     // omega 1 and phase 0.
@@ -30,6 +26,4 @@ public:
 
 private:
     void copy (const SpectralBuffer& source, SpectralBuffer& destination) noexcept;
-
-    std::vector<float> logAmplitude, logBin, logOmega, phaseSum, weightSum;
 };

@@ -14,9 +14,9 @@ bool VoiceSynthesiser::prepare (const float* window)
     for (auto& f : sourceFrames)
         f.resize (numBins);
     workFrame.resize (numBins);
-    merger.prepare (numBins);
     dissonance.prepare (numBins, fftSize, hopSize);
     bins.prepare (numBins);
+    placer.prepare (numBins);
     prepared = grain.prepare (fftSize, hopSize, window, windowSize);
     return prepared;
 }

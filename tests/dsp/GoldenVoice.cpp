@@ -146,30 +146,42 @@ void GoldenVoice::place (const Frame& f, double jitter, float spread)
     if (spread <= 0.0f)
         return;
 
+    // Each partial adds its raised-cosine skirt of `width` offsets on both sides; every bin a
+    // skirt reaches then takes a fresh random phase, drawn in bin order over the reached span.
     const double fundamentalBins = N * f.fundamental / rate;
     if (fundamentalBins >= 1.0 && fundamentalBins < bins)
     {
         const int B = int (fundamentalBins);
         const float step = 1.0f / (float (B) * spread);
+        std::vector<double> skirt (1, 0.0);
         if (step < 1.0f)
+            for (float x = step; x < 1.0f; x += step)
+                skirt.push_back ((1.0 + std::cos (2.0 * M_PI * x)) / 2.0);
+        const int width = int (skirt.size()) - 1;
+        std::vector<bool> reached (bins, false);
+        for (size_t j = 0; j < f.size(); ++j)
         {
-            float x = step;
-            for (int o = 1; x < 1.0f; ++o, x += step)
+            const double y = f.bin[j] + 0.5;
+            if (f.amplitude[j] == 0.0 || ! (std::fabs (y) < 2.0 * bins))
+                continue;
+            const int k = int (y);
+            for (int o = 1; o <= width; ++o)
+                for (int target : { k + o, k - o })
+                    if (target >= 0 && target < bins)
+                    {
+                        binAmplitude[size_t (target)] += f.amplitude[j] * skirt[size_t (o)];
+                        reached[size_t (target)] = true;
+                    }
+        }
+        const auto first = std::find (reached.begin(), reached.end(), true);
+        if (first != reached.end())
+        {
+            const auto last = std::find (reached.rbegin(), reached.rend(), true).base();
+            for (auto it = first; it != last; ++it)
             {
-                const double w = (1.0 + std::cos (2.0 * M_PI * x)) / 2.0;
-                for (size_t j = 0; j < f.size(); ++j)
-                {
-                    const double y = f.bin[j] + 0.5;
-                    if (f.amplitude[j] == 0.0 || ! (std::fabs (y) < 2.0 * bins))
-                        continue;
-                    const int k = int (y);
-                    for (int target : { k + o, k - o })
-                        if (target >= 0 && target < bins)
-                        {
-                            binAmplitude[size_t (target)] += f.amplitude[j] * w;
-                            binPhase[size_t (target)] = M_PI * (2.0 * (generator.next() / 32767.0) - 1.0);
-                        }
-                }
+                const double u = 2.0 * (generator.next() / 32767.0) - 1.0;
+                if (*it)
+                    binPhase[size_t (it - reached.begin())] = M_PI * u;
             }
         }
     }

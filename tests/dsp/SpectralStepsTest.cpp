@@ -53,6 +53,19 @@ TEST (FastMath, LogExpAndSinCosMatchTheLibrary)
     }
 }
 
+TEST (RandomGenerator, FillingFourAtATimeContinuesTheSameSequence)
+{
+    for (uint32_t n : { 1u, 4u, 7u, 4096u })
+    {
+        RandomGenerator one (16242), four (16242);
+        std::vector<float> filled (n);
+        four.fillBipolar (filled.data(), n);
+        for (uint32_t i = 0; i < n; ++i)
+            ASSERT_EQ (filled[i], one.nextBipolar()) << n << " " << i;
+        EXPECT_EQ (four.next(), one.next()) << n;
+    }
+}
+
 TEST (FrameInterpolation, WeightsNeighboursAndAppliesGains)
 {
     auto set = rampSet (8);
@@ -187,7 +200,6 @@ TEST (FrameCursor, ReleaseStartAndFinish)
 TEST (SourceMerger, MergesByWeightedGeometricMeans)
 {
     SourceMerger merger;
-    merger.prepare (4097);
     SpectralBuffer out = workBuffer();
     const SpectralBuffer a = makeFrame (100.0f, { { 100.0f, 0.2f, 1.0f }, { 200.0f, 0.3f, 0.5f } });
     const SpectralBuffer b = makeFrame (200.0f, { { 400.0f, 0.8f, 3.0f } });
@@ -225,6 +237,7 @@ TEST (PartialPlacer, PlacesPartialsInTheirBins)
     BinSpectrum bins;
     bins.prepare (4097);
     PartialPlacer placer;
+    placer.prepare (4097);
     RandomGenerator generator;
 
     SpectralBuffer frame = makeFrame (440.0f, { { 440.0f, 0.5f, 0.25f }, { 880.0f, 0.125f, 0.5f } });
@@ -253,6 +266,7 @@ TEST (PartialPlacer, SpreadingFillsTheSkirtAndKeepsTheEnergy)
     BinSpectrum bins;
     bins.prepare (4097);
     PartialPlacer placer;
+    placer.prepare (4097);
     RandomGenerator generator;
 
     // B = 81 bins at 440 Hz: offsets 1 to 81 on both sides.
