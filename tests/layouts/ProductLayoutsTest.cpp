@@ -229,3 +229,30 @@ TEST (ProductResources, ResourceManagerLoadsTheCompiledLayouts)
     }
     Morvellan::Resources::ResourceManager::releaseSharedInstance();
 }
+
+TEST_F (ProductLayouts, EveryNamedImageExistsAtItsRecordSize)
+{
+    ASSERT_TRUE (ComponentLayout::load (assets, parent, "MainEditor"));
+    const juce::StringArray iconSlots { "MorphADisplay", "MorphBDisplay", "MorphCDisplay" }; // filled by the editor
+    int checked = 0;
+
+    std::function<void (juce::Component&)> check = [&] (juce::Component& c)
+    {
+        const auto size = c.getBounds().withZeroOrigin();
+        if (auto* image = dynamic_cast<juce::ImageComponent*> (&c); image != nullptr && ! iconSlots.contains (c.getName()))
+        {
+            EXPECT_EQ (image->getImage().getBounds(), size) << c.getName();
+            ++checked;
+        }
+        if (auto* button = dynamic_cast<juce::ImageButton*> (&c))
+        {
+            for (const auto& picture : { button->getNormalImage(), button->getOverImage(), button->getDownImage() })
+                EXPECT_EQ (picture.getBounds(), size) << c.getName();
+            ++checked;
+        }
+        for (auto* grandChild : c.getChildren())
+            check (*grandChild);
+    };
+    check (parent);
+    EXPECT_EQ (checked, 46); // 37 pictures and 9 image buttons
+}
