@@ -9,7 +9,7 @@ namespace Morvellan::Misc
         constexpr int waitSliceMs = 10;
     }
 
-    AudioThreadCalls::AudioThreadCalls (juce::CriticalSection& lock)
+    AudioThreadCalls::AudioThreadCalls (const juce::CriticalSection& lock)
         : renderLock (lock), creatorThread (juce::Thread::getCurrentThreadId())
     {
     }

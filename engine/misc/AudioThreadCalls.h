@@ -18,7 +18,7 @@ namespace Morvellan::Misc
     {
     public:
         // renderLock is held around every block (the processor's callback lock).
-        explicit AudioThreadCalls (juce::CriticalSection& renderLock);
+        explicit AudioThreadCalls (const juce::CriticalSection& renderLock);
 
         // Rendering thread, first and last thing of every block; beginBlock runs the queue.
         void beginBlock() noexcept;
@@ -79,7 +79,7 @@ namespace Morvellan::Misc
         }
 
         FunctionCallPostponer postponer;
-        juce::CriticalSection& renderLock;
+        const juce::CriticalSection& renderLock;
         juce::WaitableEvent done;   // auto-reset
         const juce::Thread::ThreadID creatorThread;
         std::atomic<juce::Thread::ThreadID> renderingThread { nullptr };

@@ -1,0 +1,186 @@
+#pragma once
+
+#include "engine/catalogue/ToneColorManager.h"
+#include "engine/dsp/DSPCore.h"
+#include "engine/dsp/LevelMeasurement.h"
+#include "engine/misc/AudioThreadCalls.h"
+#include "engine/parameters/HostParameter.h"
+#include "engine/parameters/MidiControllerAssignments.h"
+#include "engine/parameters/MidiMappingRegistry.h"
+#include "engine/parameters/ParameterSet.h"
+#include "engine/processor/AudioProcessorWithParameterDirtyCheck.h"
+#include "engine/processor/ToneColorSlot.h"
+#include "engine/state/Patch.h"
+#include "presets/manager/PresetManager.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+
+namespace juce { class AudioDeviceManager; }
+
+// The synthesizer as an audio processor: one per instrument instance. It owns the parameters and
+// their MIDI controller mappings, the keyboard state that receives notes, the synthesis core, the
+// level measurement, the three tone-colour slots with the morph weights, the calls handed to the
+// audio thread and the preset manager; it holds one use of the shared catalogue and of the shared
+// resource manager for its whole life.
+//
+// Threads: everything runs on the message thread (the creating thread) except processBlock,
+// which runs on the audio thread; notes and all-notes-off from other threads never overlap a
+// render (see AudioThreadCalls).
+class AudioEngine : public Morvellan::Parameter::AudioProcessorWithParameterDirtyCheck,
+                    public juce::MidiKeyboardState::Listener,
+                    public Morvellan::Misc::PresetManager::PresetClient,
+                    private Morvellan::Parameter::HostParameterTarget
+{
+public:
+    class SlotLoadCallback;
+
+    static constexpr int numSlots = 3;
+    static constexpr int allNotesOffTimeoutMs = 5000;
+
+    AudioEngine();
+    ~AudioEngine() override;
+
+    //==============================================================================================
+    const juce::String getName() const override { return "Vandrell"; }
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool silenceInProducesSilenceOut() const override { return false; }
+    void reset() override {}
+
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+
+    int getNumPrograms() override { return 0; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    const juce::String getInputChannelName (int index) const override  { return juce::String (index + 1); }
+    const juce::String getOutputChannelName (int index) const override { return juce::String (index + 1); }
+    bool isInputChannelStereoPair (int) const override { return false; }
+    bool isOutputChannelStereoPair (int index) const override { return index == 0 || index == 1; }
+
+    //==============================================================================================
+    // Parameters by index: 0..11 are the host's; see ParameterSet for neutral results.
+    using juce::AudioProcessor::getParameterName;   // the variants with a maximum length
+    using juce::AudioProcessor::getParameterText;
+    int getNumParameters() override;
+    const juce::String getParameterName (int index) override;
+    float getParameter (int index) override;
+    const juce::String getParameterText (int index) override;
+    float getParameterDefaultValue (int index) override;
+    bool isParameterAutomatable (int index) const override;
+    bool isMetaParameter (int) const override { return false; }
+    // Applies a changed value; marks the current preset as changed except for "MasterVolume".
+    // Does not notify the host.
+    void setParameter (int index, float value) override;
+    bool isParameterDirty (int index) override;
+
+    //==============================================================================================
+    // State: the instrument state "Vandrell_Plugin_State", or a bare patch.
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // The preset manager's client: the patch "Vandrell_Parameters".
+    void getPresetData (juce::MemoryBlock& destination) override;
+    void loadPresetData (const juce::MemoryBlock& data) override;
+    // The requested tone colours' names of slots A, B and C, joined by single blanks.
+    juce::String getNewPresetName() override;
+
+    //==============================================================================================
+    // Notes from the keyboard state; notes on channels other than the receive channel are ignored.
+    void handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
+    void handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
+
+    // Silences every voice; from the message thread while audio runs it waits (up to 5 s) for
+    // the audio thread to do it.
+    void allNotesOff();
+
+    void setMonophonic (bool shouldBeMonophonic);
+    bool isMonophonic() const noexcept { return monophonic; }
+
+    void setMidiReceiveChannel (int channel, bool rebuildMappings);
+    int getMidiReceiveChannel() const noexcept { return midiAssignments.getMidiReceiveChannel(); }
+    void setMidiControllerMapping (int controller, int parameterIndex);
+
+    //==============================================================================================
+    // Requests a catalogue index for a slot (0..2); an index naming no entry is replaced by the
+    // slot's default entry. Marks the current preset as changed.
+    void setToneColor (int index, int slot);
+    const ToneColorSlot& getToneColorSlot (int slot) const { return toneColorSlots[(size_t) slot]; }
+
+    // Morph parameter setters (parameters 8..10) and pad coordinates (12, 13).
+    void setMorphingA (float value);
+    void setMorphingB (float value);
+    void setMorphingC (float value);
+    void setMorphX (float value);
+    void setMorphY (float value);
+
+    // The editor writes the weights (setWeights), then asks for the knob values that give them.
+    void setWeights (float a, float b, float c);
+    void updateMorphingFromWeights();
+    std::array<float, 3> getWeights() const noexcept;
+    std::array<float, 3> getMorphing() const noexcept;
+
+    //==============================================================================================
+    juce::MidiKeyboardState keyboardState;
+    LevelMeasurement levelMeasurement;
+    bool presetBrowserVisible = true;
+    juce::ApplicationCommandManager* commandManager = nullptr;   // set by the standalone program
+    juce::AudioDeviceManager* deviceManager = nullptr;           // set by the standalone program
+
+    DSPCore& getDSPCore() noexcept { return dspCore; }
+    Morvellan::Misc::PresetManager& getPresetManager() noexcept { return *presetManager; }
+    Morvellan::Parameter::ParameterSet& getParameterSet() noexcept { return parameters; }
+    ToneColorManager& getCatalogue() noexcept { return catalogue; }
+
+private:
+    void setParameterFromHost (int index, float value) override { setParameter (index, value); }
+
+    bool canQueueForAudioThread() const noexcept { return ! isSuspended() && ! isNonRealtime(); }
+    void stopAllVoices() noexcept { dspCore.allNotesOff(); }
+    void markPresetChanged() noexcept;
+    void applyPatch (const Patch& patch);
+    Patch currentPatch() const;
+    void applyWeights (const std::array<float, 3>& weights);
+    void updateWeightsFromMorphing();
+    void updateWeightsFromMorphPosition();
+    void applyMasterVolume (float value);
+    void requestToneColor (int index, int slot);
+    void postToEditor (int commandId);
+    void readFavorites();
+    void writeFavorites();
+    void giveBackToneColors();
+
+    ToneColorManager& catalogue;
+    DSPCore dspCore;
+    MidiMappingRegistry midiMappingRegistry;
+    Morvellan::Parameter::ParameterSet parameters;
+    Morvellan::Parameter::MidiControllerAssignments midiAssignments;
+    std::array<ToneColorSlot, numSlots> toneColorSlots;
+    std::unique_ptr<Morvellan::Misc::PresetManager> presetManager;
+    Morvellan::Misc::AudioThreadCalls audioThreadCalls;
+
+    double currentSampleRate = 1.0;
+    // Written by the message thread and, through MIDI controllers, by the audio thread.
+    std::atomic<float> morphingA { 0.0f }, morphingB { 0.0f }, morphingC { 0.0f };
+    std::atomic<float> morphX { 0.0f }, morphY { 0.0f };
+    std::atomic<float> weightA { 1.0f / 3.0f }, weightB { 1.0f / 3.0f }, weightC { 1.0f / 3.0f };
+    bool monophonic = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioEngine)
+};
+
+// createPluginFilter (declared by JUCE) is the processor factory of every deliverable: it switches
+// alert windows to native ones and returns a new AudioEngine, which the caller owns.

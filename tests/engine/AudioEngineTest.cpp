@@ -1,0 +1,385 @@
+#include "tests/engine/EngineFixture.h"
+
+#include "engine/morph/MorphWeights.h"
+#include "engine/state/BinaryXml.h"
+#include "presets/manager/PresetTreeItems.h"
+
+#include <thread>
+
+using Events = std::vector<std::pair<int, juce::MidiMessage>>;
+
+namespace
+{
+    const auto noteOn60 = juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100);
+    const auto noteOff60 = juce::MidiMessage::noteOff (1, 60);
+}
+
+TEST_F (EngineFixture, AnswersWhatAHostAsks)
+{
+    EXPECT_EQ (engine->getName(), "Vandrell");
+    EXPECT_EQ (engine->getNumParameters(), 12);
+    EXPECT_EQ ((int) engine->getParameters().size(), 12);
+    EXPECT_TRUE (engine->acceptsMidi());
+    EXPECT_FALSE (engine->producesMidi());
+    EXPECT_EQ (engine->getNumPrograms(), 0);
+    EXPECT_EQ (engine->getOutputChannelName (0), "1");
+    EXPECT_TRUE (engine->isOutputChannelStereoPair (1));
+    EXPECT_FALSE (engine->isOutputChannelStereoPair (2));
+    EXPECT_EQ (engine->getParameterName (0), "Attack");
+    EXPECT_EQ (engine->getParameterName (12), "");
+    EXPECT_FALSE (engine->isParameterAutomatable (11));
+    EXPECT_FALSE (engine->isParameterDirty (16));
+    EXPECT_EQ (engine->getTotalNumInputChannels(), 0);
+
+    juce::AudioProcessor::BusesLayout layout;
+    for (const auto& [set, supported] : { std::pair { juce::AudioChannelSet::mono(), true },
+                                          std::pair { juce::AudioChannelSet::stereo(), true },
+                                          std::pair { juce::AudioChannelSet::quadraphonic(), false } })
+    {
+        layout.outputBuses = { set };
+        EXPECT_EQ (engine->checkBusesLayoutSupported (layout), supported) << set.getDescription();
+    }
+}
+
+TEST_F (EngineFixture, StartsFromDefaultsWithTheFallbackInstalled)
+{
+    for (int slot = 0; slot < AudioEngine::numSlots; ++slot)
+    {
+        EXPECT_EQ (engine->getToneColorSlot (slot).loadedIndex.load(), 0);
+        EXPECT_EQ (engine->getToneColorSlot (slot).requestedIndex.load(), 0);   // an empty catalogue
+    }
+
+    EXPECT_FLOAT_EQ (engine->getParameter (11), 6.0f / 7.0f);
+    const auto weights = engine->getWeights();
+    EXPECT_FLOAT_EQ (weights[0], 1.0f);
+    EXPECT_FLOAT_EQ (weights[1], 0.0f);
+}
+
+TEST_F (EngineFixture, IsSilentBeforeANoteAndSoundsAfterIt)
+{
+    const auto out = render (*engine, 44100, 512, { { 8192, noteOn60 }, { 30000, noteOff60 } });
+
+    EXPECT_TRUE (allFinite (out));
+    EXPECT_EQ (peak (out, 0, 8192), 0.0f);
+    EXPECT_GT (peak (out, 8192, 30000), 0.01f);
+    EXPECT_LT (peak (out, 42000, 44100), peak (out, 10000, 12000));
+}
+
+TEST_F (EngineFixture, GivesTheSameOutputForEveryHostBlockSize)
+{
+    const Events events { { 0, noteOn60 },
+                          { 700, juce::MidiMessage::noteOn (1, 67, (juce::uint8) 80) },
+                          { 700, juce::MidiMessage::controllerEvent (1, 64, 127) },
+                          { 5000, juce::MidiMessage::pitchWheel (1, 12000) },
+                          { 9000, noteOff60 },
+                          { 9001, juce::MidiMessage::controllerEvent (1, 64, 0) } };
+
+    const auto reference = render (*engine, 16384, 512, events);
+    EXPECT_GT (peak (reference, 0, 16384), 0.01f);
+
+    for (int blockSize : { 1, 64, 100, 441, 4096 })
+    {
+        engine->prepareToPlay (44100.0, blockSize);
+        const auto out = render (*engine, 16384, blockSize, events);
+        float worst = 0.0f;
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            worst = std::max (worst, std::abs (out.getSample (0, i) - reference.getSample (0, i)));
+        EXPECT_LT (worst, 1.0e-5f) << "block size " << blockSize;
+    }
+}
+
+TEST_F (EngineFixture, SurvivesEventsPastTheEndAndLongMessages)
+{
+    juce::AudioBuffer<float> block (2, 256);
+    juce::MidiBuffer midi;
+    const juce::uint8 sysex[] = { 0x7e, 0x7f, 0x09, 0x01, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
+    midi.addEvent (juce::MidiMessage::createSysExMessage (sysex, (int) sizeof (sysex)), 10);
+    midi.addEvent (noteOn60, -40);
+    midi.addEvent (noteOn60.withTimeStamp (0), 256);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90), 100000);
+
+    engine->processBlock (block, midi);
+    EXPECT_TRUE (midi.isEmpty());
+    EXPECT_EQ (engine->getDSPCore().getNumActiveVoices(), 2u);
+
+    juce::AudioBuffer<float> empty (2, 0);
+    engine->processBlock (empty, midi);
+}
+
+TEST_F (EngineFixture, NotesInsideABlockOnTheCreatingThreadSoundAtOnce)
+{
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (noteOn60, 0);
+    engine->processBlock (block, midi);
+
+    EXPECT_EQ (engine->getDSPCore().getNumActiveVoices(), 1u);
+    EXPECT_GT (peak (block, 0, 512), 0.0f);
+}
+
+TEST_F (EngineFixture, FiltersTheReceiveChannel)
+{
+    engine->setMidiReceiveChannel (3, false);
+    engine->keyboardState.noteOn (4, 60, 1.0f);
+    EXPECT_EQ (engine->getDSPCore().getNumActiveVoices(), 0u);
+    engine->keyboardState.noteOn (3, 62, 1.0f);
+    EXPECT_EQ (engine->getDSPCore().getNumActiveVoices(), 1u);   // no audio running: at once
+
+    engine->setMidiReceiveChannel (0, false);
+    engine->keyboardState.noteOn (9, 64, 1.0f);
+    EXPECT_EQ (engine->getDSPCore().getNumActiveVoices(), 2u);
+}
+
+TEST_F (EngineFixture, AllNotesOffWithoutAudioReturnsAtOnce)
+{
+    engine->keyboardState.noteOn (1, 60, 1.0f);
+    engine->keyboardState.noteOn (1, 64, 1.0f);
+    ASSERT_EQ (engine->getDSPCore().getNumActiveVoices(), 2u);
+
+    render (*engine, 512, 512, {});   // audio ran once, then stopped
+    engine->releaseResources();
+
+    const auto start = juce::Time::getMillisecondCounter();
+    engine->allNotesOff();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u);
+    EXPECT_EQ (engine->getDSPCore().getNumActiveVoices(), 0u);
+}
+
+TEST_F (EngineFixture, NotesFromTheMessageThreadWaitForTheNextBlockWhileAudioRuns)
+{
+    std::atomic<bool> running { true };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> block (2, 256);
+        juce::MidiBuffer midi;
+        while (running)
+        {
+            {
+                const juce::ScopedLock sl (engine->getCallbackLock());
+                engine->processBlock (block, midi);
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+
+    for (int i = 0; i < 20; ++i)
+    {
+        engine->keyboardState.noteOn (1, 60 + i, 1.0f);
+        engine->keyboardState.noteOff (1, 60 + i, 0.0f);
+    }
+    engine->keyboardState.noteOn (1, 90, 1.0f);
+    engine->allNotesOff();   // waits for the audio thread, which runs the queue in order first
+    running = false;
+    audio.join();
+
+    EXPECT_EQ (engine->getDSPCore().getNumActiveVoices(), 0u);
+}
+
+TEST_F (EngineFixture, MonophonicModeMarksThePresetOnlyWhenItChanges)
+{
+    auto& presets = engine->getPresetManager();
+    presets.setPresetChanged (false);
+    engine->setMonophonic (true);
+    EXPECT_TRUE (presets.isPresetChanged());
+    presets.setPresetChanged (false);
+    engine->setMonophonic (true);
+    EXPECT_FALSE (presets.isPresetChanged());
+
+    engine->setParameter (11, 0.3f);
+    EXPECT_FALSE (presets.isPresetChanged());
+    engine->setParameter (0, engine->getParameter (0));
+    EXPECT_FALSE (presets.isPresetChanged());
+    engine->setParameter (0, 0.25f);
+    EXPECT_TRUE (presets.isPresetChanged());
+}
+
+TEST_F (EngineFixture, MorphKnobsAndPadMoveTheWeights)
+{
+    engine->setParameter (8, 1.0f);
+    engine->setParameter (9, 0.5f);
+    engine->setParameter (10, 0.0f);
+    auto w = engine->getWeights();
+    EXPECT_NEAR (w[0], 2.0f / 3.0f, 1e-5f);
+    EXPECT_NEAR (w[1], 1.0f / 3.0f, 1e-5f);
+    EXPECT_NEAR (w[2], 0.0f, 1e-5f);
+
+    // The pad coordinates arrive through their records, as a MIDI controller would set them.
+    for (int i = 0; i < 16; ++i)
+        engine->isParameterDirty (i);
+    engine->getPresetManager().setPresetChanged (false);
+    auto& records = engine->getParameterSet();
+    records.getRecord (12)->apply (0.5f);
+    records.getRecord (13)->apply (0.5f);
+
+    w = engine->getWeights();
+    EXPECT_NEAR (w[0], 0.25f, 1e-4f);
+    EXPECT_NEAR (w[1], 0.25f, 1e-4f);
+    EXPECT_NEAR (w[2], 0.5f, 1e-4f);
+    EXPECT_TRUE (engine->isParameterDirty (8));
+    EXPECT_TRUE (engine->isParameterDirty (10));
+    EXPECT_TRUE (engine->getPresetManager().isPresetChanged());
+
+    // The knobs now give the pad's weights back.
+    const auto knobs = engine->getMorphing();
+    EXPECT_NEAR (engine->getParameter (8), knobs[0], 1e-6f);
+    const auto again = MorphWeights::fromMorphing (knobs);
+    EXPECT_NEAR (again[2], 0.5f, 1e-4f);
+}
+
+//==================================================================================================
+TEST_F (EngineFixture, StateSavedRestoredAndSavedAgainIsByteIdentical)
+{
+    engine->setParameter (0, 0.125f);
+    engine->setParameter (6, 0.75f);
+    engine->setParameter (11, 0.5f);
+    engine->setMonophonic (true);
+    engine->presetBrowserVisible = false;
+
+    const auto first = stateOf (*engine);
+
+    auto other = std::make_unique<AudioEngine>();
+    other->setStateInformation (first.data(), (int) first.size());
+    EXPECT_EQ (stateOf (*other), first);
+    EXPECT_FLOAT_EQ (other->getParameter (6), 0.75f);
+    EXPECT_FLOAT_EQ (other->getParameter (11), 0.5f);
+    EXPECT_TRUE (other->isMonophonic());
+    EXPECT_FALSE (other->presetBrowserVisible);
+}
+
+TEST_F (EngineFixture, PatchRoundTripLeavesMasterVolumeAlone)
+{
+    engine->setParameter (1, 0.2f);
+    engine->setParameter (7, 0.9f);
+    engine->setParameter (11, 0.4f);
+    juce::MemoryBlock patch;
+    engine->getPresetData (patch);
+
+    engine->setParameter (1, 0.6f);
+    engine->setParameter (7, 0.1f);
+    engine->setParameter (11, 0.8f);
+    engine->setMonophonic (true);
+    engine->loadPresetData (patch);
+
+    EXPECT_FLOAT_EQ (engine->getParameter (1), 0.2f);
+    EXPECT_FLOAT_EQ (engine->getParameter (7), 0.9f);
+    EXPECT_FLOAT_EQ (engine->getParameter (11), 0.8f);
+    EXPECT_FALSE (engine->isMonophonic());
+
+    // The same patch given as a state is a quick-load: -6 dB.
+    engine->setStateInformation (patch.getData(), (int) patch.getSize());
+    EXPECT_FLOAT_EQ (engine->getParameter (11), 27.0f / 35.0f);
+}
+
+TEST_F (EngineFixture, HostileStateLeavesTheEngineAsItWasOrClamps)
+{
+    engine->setParameter (2, 0.3f);
+    const auto before = stateOf (*engine);
+
+    auto binary = [] (const juce::String& text)
+    {
+        const auto element = juce::XmlDocument::parse (text);
+        juce::MemoryBlock block;
+        if (element != nullptr)
+            BinaryXml::write (*element, block);
+        return block;
+    };
+
+    juce::Random random (77);
+    juce::MemoryBlock noise (2048);
+    random.fillBitsRandomly (noise.getData(), noise.getSize());
+    juce::MemoryBlock truncated (before.data(), before.size() / 2);
+
+    struct Case { const char* what; juce::MemoryBlock data; bool unchanged; };
+    const Case cases[] = {
+        { "random bytes",      noise,     true },
+        { "truncated state",   truncated, true },
+        { "empty",             juce::MemoryBlock(), true },
+        { "unknown tag",       binary (R"(<Something Attack="0.9"/>)"), true },
+        { "nan and huge",      binary (R"(<Vandrell_Plugin_State Version="1" MasterVolume="nan">
+                                             <Vandrell_Parameters Percussion="nan" Attack="1e999"/></Vandrell_Plugin_State>)"), false },
+        { "out of range",      binary (R"(<vandrell_parameters Attack="7" Release="-3" MasterVolume="2"/>)"), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto reference = stateOf (*engine);
+        engine->setStateInformation (c.data.getData(), (int) c.data.getSize());
+        if (c.unchanged)
+            EXPECT_EQ (stateOf (*engine), reference) << c.what;
+
+        for (int i = 0; i < 12; ++i)
+        {
+            const float v = engine->getParameter (i);
+            EXPECT_TRUE (v >= 0.0f && v <= 1.0f) << c.what << ", parameter " << i;
+        }
+    }
+
+    EXPECT_FLOAT_EQ (engine->getParameter (0), 1.0f);   // clamped
+    EXPECT_FLOAT_EQ (engine->getParameter (1), 0.0f);
+    EXPECT_FLOAT_EQ (engine->getParameter (2), 0.3f);   // "nan" kept it
+    EXPECT_FLOAT_EQ (engine->getParameter (11), 1.0f);
+}
+
+TEST_F (EngineFixture, StateWithoutChangedMarkClearsIt)
+{
+    const auto state = [&] (const char* changed)
+    {
+        juce::String text = "<Vandrell_Plugin_State Version=\"1\" ";
+        text << changed << "><Vandrell_Parameters Attack=\"0.1\"/><BrowserState/></Vandrell_Plugin_State>";
+        juce::MemoryBlock block;
+        BinaryXml::write (*juce::XmlDocument::parse (text), block);
+        return block;
+    };
+
+    engine->getPresetManager().setPresetChanged (true);
+    const auto without = state ("");
+    engine->setStateInformation (without.getData(), (int) without.getSize());
+    EXPECT_FALSE (engine->getPresetManager().isPresetChanged());
+
+    const auto with = state ("PresetChangedState=\"1\"");
+    engine->setStateInformation (with.getData(), (int) with.getSize());
+    EXPECT_TRUE (engine->getPresetManager().isPresetChanged());
+}
+
+//==================================================================================================
+TEST_F (EngineFixture, TwoEnginesShareOneCatalogue)
+{
+    auto second = std::make_unique<AudioEngine>();
+    EXPECT_EQ (&second->getCatalogue(), &engine->getCatalogue());
+
+    second->prepareToPlay (48000.0, 256);
+    installTestTone (*second);
+    engine.reset();
+
+    const auto out = render (*second, 4800, 256, { { 0, noteOn60 } });
+    EXPECT_GT (peak (out, 0, 4800), 0.0f);
+    EXPECT_TRUE (allFinite (out));
+    second.reset();
+}
+
+TEST_F (EngineFixture, FavouritesFileKeepsForeignContentAndIsCreated)
+{
+    const auto file = home.home().getChildFile (".config/Morvellan/Vandrell.Favorites.xml");
+    engine.reset();
+    ASSERT_TRUE (file.existsAsFile());
+
+    const auto written = juce::XmlDocument::parse (file);
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getTagName(), "FAVORITES");
+
+    written->createNewChildElement ("SOMETHING_ELSE")->setAttribute ("keep", "yes");
+    ASSERT_TRUE (written->writeTo (file));
+
+    engine = std::make_unique<AudioEngine>();
+    engine.reset();
+    const auto rewritten = juce::XmlDocument::parse (file);
+    ASSERT_NE (rewritten, nullptr);
+    ASSERT_NE (rewritten->getChildByName ("SOMETHING_ELSE"), nullptr);
+
+    ASSERT_TRUE (file.replaceWithText ("<FAVORITES><broken"));
+    engine = std::make_unique<AudioEngine>();
+    engine.reset();
+    EXPECT_TRUE (file.getSiblingFile ("Vandrell.Favorites.unreadable.xml").existsAsFile());
+    EXPECT_NE (juce::XmlDocument::parse (file), nullptr);
+}
