@@ -34,7 +34,7 @@ std::unique_ptr<ToneColor> EngineFixture::makeHarmonicTone()
         for (uint32_t h = 0; h < harmonics; ++h)
         {
             const float hz = 220.0f * (float) (h + 1);
-            frame.amplitude[h] = 0.2f / (float) (h + 1);
+            frame.amplitude[h] = 800.0f / (float) (h + 1);   // 2048 gives about 0.5 at the output
             frame.phase[h] = 0.3f * (float) h;
             frame.bin[h] = hz * 8192.0f / 44100.0f;
             frame.omega[h] = 6.2831855f * hz / 44100.0f;

@@ -1,0 +1,158 @@
+// vandrell-render: plays a standard MIDI file through the engine and writes a WAV file.
+#include "engine/processor/AudioEngine.h"
+#include "tools/render/OfflineRenderer.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+#include <thread>
+
+namespace
+{
+    constexpr const char* usage =
+        "usage: vandrell-render IN.mid OUT.wav [--rate HZ] [--block N] [--channels 1|2]\n"
+        "                      [--preset FILE.prs] [--state FILE] [--tail SECONDS] [--bits 16|24|32]\n"
+        "                      [--tone-a ID] [--tone-b ID] [--tone-c ID]\n"
+        "A tone colour ID is a catalogue index or an identifier text; 0 is the fallback.\n";
+
+    int fail (const juce::String& message)
+    {
+        std::cerr << message << "\n" << usage;
+        return 1;
+    }
+
+    int resolveToneColor (ToneColorManager& catalogue, const juce::String& id)
+    {
+        if (id.containsOnly ("0123456789"))
+            return id.getIntValue();
+        return catalogue.findToneColorById (id);
+    }
+
+    // Deliveries come from the catalogue's loader threads; an unloadable one clears its request.
+    bool waitForToneColors (const AudioEngine& engine)
+    {
+        for (int waited = 0; waited < 30000; waited += 10)
+        {
+            bool loading = false;
+            for (int slot = 0; slot < AudioEngine::numSlots; ++slot)
+                loading = loading || engine.getToneColorSlot (slot).isLoading();
+            if (! loading)
+                return true;
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+        return false;
+    }
+
+    bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, int bits)
+    {
+        file.deleteFile();
+        auto stream = file.createOutputStream();
+        if (stream == nullptr)
+            return false;
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate,
+                                                         (unsigned int) audio.getNumChannels(), bits, {}, 0));
+        if (writer == nullptr)
+            return false;
+
+        stream.release();   // owned by the writer now
+        return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+}
+
+int main (int argc, char* argv[])
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    if (args.size() < 2 || args.contains ("--help"))
+        return fail ("");
+
+    const juce::File midiFile = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
+    const juce::File wavFile = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
+
+    OfflineRenderer::Settings settings;
+    juce::String presetPath, statePath;
+    std::array<juce::String, AudioEngine::numSlots> tones;
+    int bits = 24;
+
+    for (int i = 2; i < args.size(); i += 2)
+    {
+        const auto& option = args[i];
+        if (i + 1 >= args.size())
+            return fail ("missing value for " + option);
+        const auto& value = args[i + 1];
+
+        if (option == "--rate")            settings.sampleRate = value.getDoubleValue();
+        else if (option == "--block")      settings.blockSize = value.getIntValue();
+        else if (option == "--channels")   settings.channels = value.getIntValue();
+        else if (option == "--tail")       settings.tailSeconds = value.getDoubleValue();
+        else if (option == "--bits")       bits = value.getIntValue();
+        else if (option == "--preset")     presetPath = value;
+        else if (option == "--state")      statePath = value;
+        else if (option == "--tone-a")     tones[0] = value;
+        else if (option == "--tone-b")     tones[1] = value;
+        else if (option == "--tone-c")     tones[2] = value;
+        else return fail ("unknown option " + option);
+    }
+
+    if (! (settings.sampleRate >= 8000.0 && settings.sampleRate <= 384000.0))
+        return fail ("--rate must be between 8000 and 384000");
+    if (settings.blockSize < 1 || settings.blockSize > 65536)
+        return fail ("--block must be between 1 and 65536");
+    if (settings.channels != 1 && settings.channels != 2)
+        return fail ("--channels must be 1 or 2");
+    if (! (settings.tailSeconds >= 0.0 && settings.tailSeconds <= 600.0))
+        return fail ("--tail must be between 0 and 600");
+    if (bits != 16 && bits != 24 && bits != 32)
+        return fail ("--bits must be 16, 24 or 32");
+
+    bool midiOk = false;
+    const auto sequence = OfflineRenderer::readMidiFile (midiFile, midiOk);
+    if (! midiOk)
+        return fail ("cannot read MIDI file " + midiFile.getFullPathName());
+
+    std::unique_ptr<AudioEngine> engine (static_cast<AudioEngine*> (createPluginFilter()));
+
+    auto loadFile = [] (const juce::String& path, juce::MemoryBlock& data)
+    {
+        return juce::File::getCurrentWorkingDirectory().getChildFile (path).loadFileAsData (data);
+    };
+
+    if (statePath.isNotEmpty())
+    {
+        juce::MemoryBlock data;
+        if (! loadFile (statePath, data))
+            return fail ("cannot read state " + statePath);
+        engine->setStateInformation (data.getData(), (int) data.getSize());
+    }
+
+    if (presetPath.isNotEmpty())
+    {
+        juce::MemoryBlock data;
+        if (! loadFile (presetPath, data))
+            return fail ("cannot read preset " + presetPath);
+        engine->loadPresetData (data);
+    }
+
+    for (int slot = 0; slot < AudioEngine::numSlots; ++slot)
+        if (tones[(size_t) slot].isNotEmpty())
+            engine->setToneColor (resolveToneColor (engine->getCatalogue(), tones[(size_t) slot]), slot);
+
+    if (! waitForToneColors (*engine))
+        std::cerr << "warning: tone colours still loading after 30 s\n";
+
+    OfflineRenderer renderer (*engine, settings);
+    const auto audio = renderer.render (sequence);
+
+    if (! writeWav (wavFile, audio, settings.sampleRate, bits))
+        return fail ("cannot write " + wavFile.getFullPathName());
+
+    std::cout << "wrote " << wavFile.getFullPathName() << ": " << audio.getNumSamples() << " samples, "
+              << audio.getNumChannels() << " channels, peak " << audio.getMagnitude (0, audio.getNumSamples()) << "\n";
+    return 0;
+}
