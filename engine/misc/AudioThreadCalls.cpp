@@ -6,7 +6,7 @@ namespace Morvellan::Misc
     {
         // Longer than any audio block, short enough that a stopped device is noticed at once.
         constexpr juce::uint32 liveTimeoutMs = 500;
-        constexpr int waitSliceMs = 10;
+        constexpr int pollIntervalMs = 1;
     }
 
     AudioThreadCalls::AudioThreadCalls (const juce::CriticalSection& lock)
@@ -51,12 +51,14 @@ namespace Morvellan::Misc
     void AudioThreadCalls::queueAndWait (std::unique_ptr<FunctionCallPostponer::PostponeFunctorBase> functor,
                                          int timeoutMs)
     {
-        done.reset();
+        const auto target = completed.load (std::memory_order_acquire) + 1;
         postponer.addFunctor (std::move (functor));
 
         const auto start = juce::Time::getMillisecondCounter();
-        while (! done.wait (waitSliceMs))
+        while ((juce::int32) (completed.load (std::memory_order_acquire) - target) < 0)
         {
+            juce::Thread::sleep (pollIntervalMs);
+
             if (! isLive() || (int) (juce::Time::getMillisecondCounter() - start) >= timeoutMs)
             {
                 runUnderLock ([] {});

@@ -47,7 +47,7 @@ namespace Morvellan::Misc
             if (isInsideBlock())
                 (object->*method)();
             else if (shouldQueue (liveAllowed))
-                queueAndWait (std::make_unique<SignallingCall<Object>> (object, method, done), timeoutMs);
+                queueAndWait (std::make_unique<SignallingCall<Object>> (object, method, completed), timeoutMs);
             else
                 runUnderLock ([&] { (object->*method)(); });
         }
@@ -55,14 +55,16 @@ namespace Morvellan::Misc
         bool hasQueuedCalls() const noexcept { return postponer.hasPending(); }
 
     private:
+        // Counts its completion in a plain atomic: signalling an event would take a lock on the
+        // audio thread.
         template <class Object>
         struct SignallingCall final : FunctionCallPostponer::PostponeFunctorBase
         {
-            SignallingCall (Object* o, void (Object::*m)(), juce::WaitableEvent& e) : object (o), method (m), event (e) {}
-            void operator()() override { (object->*method)(); event.signal(); }
+            SignallingCall (Object* o, void (Object::*m)(), std::atomic<juce::uint32>& c) : object (o), method (m), counter (c) {}
+            void operator()() override { (object->*method)(); counter.fetch_add (1, std::memory_order_release); }
             Object* object;
             void (Object::*method)();
-            juce::WaitableEvent& event;
+            std::atomic<juce::uint32>& counter;
         };
 
         bool isInsideBlock() const noexcept;
@@ -80,7 +82,7 @@ namespace Morvellan::Misc
 
         FunctionCallPostponer postponer;
         const juce::CriticalSection& renderLock;
-        juce::WaitableEvent done;   // auto-reset
+        std::atomic<juce::uint32> completed { 0 };   // waited-for calls that have run
         const juce::Thread::ThreadID creatorThread;
         std::atomic<juce::Thread::ThreadID> renderingThread { nullptr };
         std::atomic<juce::uint32> lastBlockStart { 0 };

@@ -37,7 +37,7 @@ void MidiMappingRegistry::addMapping (MidiMapping* mapping)
     if (mapping == nullptr)
         return;
     const auto key = makeKey (*mapping);
-    const juce::ScopedLock sl (lock);
+    const juce::SpinLock::ScopedLockType sl (lock);
     auto range = mappings.equal_range (key);
     for (auto it = range.first; it != range.second; ++it)
         if (it->second == mapping)
@@ -49,7 +49,7 @@ void MidiMappingRegistry::removeMapping (MidiMapping* mapping)
 {
     if (mapping == nullptr)
         return;
-    const juce::ScopedLock sl (lock);
+    const juce::SpinLock::ScopedLockType sl (lock);
     auto range = mappings.equal_range (makeKey (*mapping));
     for (auto it = range.first; it != range.second; ++it)
     {
@@ -78,7 +78,7 @@ void MidiMappingRegistry::applyTo (const MidiMapping& mapping, std::uint32_t raw
 
 bool MidiMappingRegistry::handleMidiMessage (const juce::MidiMessage& message) noexcept
 {
-    const juce::ScopedTryLock stl (lock);
+    const juce::SpinLock::ScopedTryLockType stl (lock);
     if (! stl.isLocked())
         return false;
 

@@ -43,7 +43,7 @@ private:
     static void applyTo (const MidiMapping& mapping, std::uint32_t raw) noexcept;
 
     Map mappings;
-    juce::CriticalSection lock;
+    juce::SpinLock lock;   // releasing it after a try on the audio thread never enters the kernel
     std::array<ChannelState, 16> channelStates {};
 
     JUCE_DECLARE_NON_COPYABLE (MidiMappingRegistry)

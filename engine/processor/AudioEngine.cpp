@@ -8,7 +8,7 @@
 #include "presets/ApplicationPropertiesUser.h"
 #include "presets/manager/PresetTreeItems.h"
 
-using Morvellan::Parameter::ParameterIndex;
+namespace ParameterIndex = Morvellan::Parameter::Index;
 
 namespace
 {
@@ -98,6 +98,7 @@ AudioEngine::AudioEngine()
     presetManager = std::make_unique<Morvellan::Misc::PresetManager> (*this, getName());
     Morvellan::Resources::ResourceManager::acquireSharedInstance();
     keyboardState.addListener (this);
+    midiInputState.addListener (this);
 
     for (auto& parameter : Morvellan::Parameter::HostParameter::makeAll (parameters, *this))
         addParameter (parameter.release());
@@ -124,6 +125,7 @@ AudioEngine::AudioEngine()
 AudioEngine::~AudioEngine()
 {
     keyboardState.removeListener (this);
+    midiInputState.removeListener (this);
     writeFavorites();
 
     {
@@ -159,6 +161,7 @@ bool AudioEngine::isBusesLayoutSupported (const BusesLayout& layouts) const
 void AudioEngine::prepareToPlay (double sampleRate, int)
 {
     keyboardState.reset();
+    midiInputState.reset();
     audioThreadCalls.renderingStopped();
 
     const juce::ScopedLock sl (getCallbackLock());
@@ -199,7 +202,7 @@ void AudioEngine::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
         }
 
         const juce::MidiMessage message (metadata.data, metadata.numBytes, (double) position);
-        keyboardState.processNextMidiEvent (message);
+        midiInputState.processNextMidiEvent (message);
         midiMappingRegistry.handleMidiMessage (message);
     }
 

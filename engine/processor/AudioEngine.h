@@ -134,6 +134,9 @@ public:
     std::array<float, 3> getMorphing() const noexcept;
 
     //==============================================================================================
+    // The on-screen keyboards play into this one (message thread). MIDI from the host or device
+    // goes through a second state that only the audio thread touches: JUCE's listener lists
+    // must not be walked by two threads at once.
     juce::MidiKeyboardState keyboardState;
     LevelMeasurement levelMeasurement;
     bool presetBrowserVisible = true;
@@ -164,6 +167,7 @@ private:
     void giveBackToneColors();
 
     ToneColorManager& catalogue;
+    juce::MidiKeyboardState midiInputState;
     DSPCore dspCore;
     MidiMappingRegistry midiMappingRegistry;
     Morvellan::Parameter::ParameterSet parameters;

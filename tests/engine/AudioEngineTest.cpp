@@ -103,7 +103,10 @@ TEST_F (EngineFixture, SurvivesEventsPastTheEndAndLongMessages)
 
     engine->processBlock (block, midi);
     EXPECT_TRUE (midi.isEmpty());
-    EXPECT_TRUE (engine->keyboardState.isNoteOn (1, 64));   // handled at the block's end
+    bool lateNoteSounds = false;   // the event past the end is handled at the block's end
+    for (uint32_t i = 0; i < engine->getDSPCore().getNumActiveVoices(); ++i)
+        lateNoteSounds = lateNoteSounds || engine->getDSPCore().getActiveVoice (i).note == 64;
+    EXPECT_TRUE (lateNoteSounds);
     EXPECT_TRUE (allFinite (block));
 
     juce::AudioBuffer<float> empty (2, 0);
