@@ -63,7 +63,10 @@ namespace BinaryXml
 
     std::unique_ptr<juce::XmlElement> parseText (const juce::String& text)
     {
-        if (text.isEmpty() || ! isShallowEnough (text))
+        // JUCE's parser walks characters and would step past the end of a malformed sequence.
+        if (text.isEmpty()
+             || ! juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) text.getNumBytesAsUTF8())
+             || ! isShallowEnough (text))
             return {};
 
         return juce::XmlDocument::parse (text);

@@ -12,12 +12,12 @@ namespace BinaryXml
     constexpr int maxNestingDepth = 256;
 
     // The element of a binary XML block, or null when the block is not one (wrong magic, too
-    // short, unparsable or too deeply nested text).
+    // short, malformed UTF-8, unparsable or too deeply nested text).
     std::unique_ptr<juce::XmlElement> read (const void* data, size_t sizeInBytes);
 
     // Replaces the block's content with the binary form of the element.
     void write (const juce::XmlElement& element, juce::MemoryBlock& destination);
 
-    // The element of an XML text, or null when it is unparsable or too deeply nested.
+    // The element of an XML text, or null when it is not valid UTF-8, unparsable or too deeply nested.
     std::unique_ptr<juce::XmlElement> parseText (const juce::String& text);
 }

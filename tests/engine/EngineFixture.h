@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/processor/AudioEngine.h"
+#include "tests/engine/TestTone.h"
 #include "tests/support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,6 @@ class EngineFixture : public ::testing::Test
 protected:
     EngineFixture();
     ~EngineFixture() override;
-
-    // A looping tone of a few harmonics of 220 Hz over every key and velocity.
-    static std::unique_ptr<ToneColor> makeHarmonicTone();
 
     void installTestTone (AudioEngine& target);
 
@@ -31,6 +29,6 @@ protected:
 
     Morvellan::Testing::TemporaryHome home;
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    std::unique_ptr<ToneColor> tone = makeHarmonicTone();
+    std::unique_ptr<ToneColor> tone = makeHarmonicTestTone();
     std::unique_ptr<AudioEngine> engine;
 };
