@@ -1,5 +1,6 @@
 #include "tests/engine/EngineFixture.h"
 
+#include "engine/datafile/ToneFileFormat.h"
 #include "tools/tonefile/ToneFileWriter.h"
 
 #include <thread>
@@ -18,11 +19,7 @@ protected:
         for (int i = 1; i <= numTones; ++i)
             EXPECT_TRUE (writeTone (pack.getChildFile ("T" + juce::String (i) + ".tone"), "Tone " + juce::String (i)));
 
-        const auto brokenFile = pack.getChildFile ("T6.tone");
-        EXPECT_TRUE (writeTone (brokenFile, "Broken"));
-        juce::MemoryBlock bytes;
-        brokenFile.loadFileAsData (bytes);
-        brokenFile.replaceWithData (bytes.getData(), bytes.getSize() * 2 / 3);
+        EXPECT_TRUE (writeBrokenTone (pack.getChildFile ("T6.tone")));
 
         const auto list = home.common().getChildFile ("Morvellan/Tonepacks.xml");
         list.getParentDirectory().createDirectory();
@@ -41,6 +38,22 @@ protected:
         tone->icon = juce::Image (juce::Image::ARGB, 4, 4, true);
         file.getParentDirectory().createDirectory();
         return ToneFileWriter::writeToneColor (*tone, {}, file);
+    }
+
+    // A good header whose zone tree names a partial set that is not there.
+    static bool writeBrokenTone (const juce::File& file)
+    {
+        auto tone = makeHarmonicTestTone();
+        tone->name = "Broken";
+        tone->icon = juce::Image (juce::Image::ARGB, 4, 4, true);
+        const ToneFileWriter::Options options;
+        ToneFileWriter::Chunk zones (MorvellanDataFile::zoneTreeChunk);
+        zones.int32 (1).byte (0).byte (127).byte (0).byte (127).int32 (0).int32 (7).uint32 (0);
+        const auto root = ToneFileWriter::rootChunk (false, { ToneFileWriter::headerChunk (*tone, options),
+                                                              ToneFileWriter::partialSetChunk (*tone->partialSets[0], options),
+                                                              zones }, {});
+        const auto bytes = ToneFileWriter::file (root);
+        return file.replaceWithData (bytes.getData(), bytes.getSize());
     }
 
     bool waitUntilLoaded (int slot)

@@ -4,6 +4,8 @@ std::unique_ptr<ToneColor> makeHarmonicTestTone()
 {
     constexpr uint32_t frames = 16;
     auto set = std::make_unique<PartialSet>();
+    set->config.setUp (44100.0f, 8192, 2048, 512, 0);
+    set->spectralEnvelope.assign (8192 / 2 + 1, 1.0f);
     set->allocateFrames (frames);
     set->frameCount = frames;
     set->loopStart = 4;
