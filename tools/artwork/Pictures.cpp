@@ -302,6 +302,12 @@ void gem (Graphics& g)
 // ---------------------------------------------------------------------------------------------
 // Buttons and icons; each is one drawing in a state.
 
+/** Button bodies change less than their symbols between states. */
+Colour plateShade (Colour colour, State s)
+{
+    return s == State::hover ? colour.brighter (0.12f) : s == State::pressed ? colour.darker (0.3f) : colour;
+}
+
 Colour iconColour (State s)
 {
     return s == State::hover ? Palette::iconHover : s == State::pressed ? Palette::accentBlue : Palette::iconIdle;
@@ -319,7 +325,7 @@ void settingsIcon (Graphics& g, State s)
 void monophonIcon (Graphics& g, bool on, State s)
 {
     const Rectangle<float> body (0.5f, 0.5f, 18.0f, 14.0f);
-    plate (g, body, 3.0f, forState (Palette::panelHigh, s), forState (Palette::panelLow, s));
+    plate (g, body, 3.0f, plateShade (Palette::panelHigh, s), plateShade (Palette::panelLow, s));
 
     // One note head and stem, lit amber when monophonic.
     const auto colour = on ? forState (Palette::accentAmber, s) : iconColour (s).withMultipliedBrightness (0.8f);
@@ -438,7 +444,7 @@ void messageButton (Graphics& g, State s)
     g.fillRoundedRectangle (body.translated (0.0f, 3.0f - dy).expanded (1.0f), 5.0f);
     if (s == State::hover)
         glow (g, [&] { Path p; p.addRoundedRectangle (body, 5.0f); return p; }(), Palette::accentBlue.withAlpha (0.5f), 6);
-    plate (g, body, 5.0f, forState (Palette::panelHigh.brighter (0.15f), s), forState (Palette::panelLow, s));
+    plate (g, body, 5.0f, plateShade (Palette::panelHigh.brighter (0.15f), s), plateShade (Palette::panelLow, s));
     g.setColour (forState (Palette::accentBlue, s).withAlpha (s == State::pressed ? 1.0f : 0.8f));
     g.fillRoundedRectangle (body.getX() + 10.0f, body.getY() + 2.0f, body.getWidth() - 20.0f, 1.5f, 0.75f);
 }
@@ -681,7 +687,8 @@ void splash (Graphics& g)
         Graphics gg (gemImage);
         gem (gg);
     }
-    g.drawImageTransformed (gemImage, juce::AffineTransform::translation (-44.0f, -34.0f).scaled (1.6f).translated (300.0f, 170.0f));
+    const auto centre = (t.a + t.b + t.c) / 3.0f; // the gem's own triangle centred on the field's
+    g.drawImageTransformed (gemImage, juce::AffineTransform::translation (-46.0f, -36.7f).scaled (1.6f).translated (centre));
 
     wordmark (g, "VANDRELL", { 0, 340, 552, 60 }, 58.0f, Palette::iconHover, 0.1f);
     caption (g, "SPECTRAL MORPHING SYNTHESIZER", { 0, 400, 552, 18 }, Fonts::semiBold (14.0f), Palette::accentAmber, juce::Justification::centred, 0.3f);
