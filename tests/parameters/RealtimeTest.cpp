@@ -1,30 +1,9 @@
 #include "engine/dsp/DSPCore.h"
 #include "engine/parameters/MidiControllerAssignments.h"
 
+#include "ScopedRealtimeRegion.h"
+
 #include <gtest/gtest.h>
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// Every allocation through operator new is counted while a region is being watched. (The
-// real-time sanitizer cannot watch this path: it reports the unlock after a successful try-lock.)
-namespace
-{
-    std::atomic<bool> watching { false };
-    std::atomic<int> allocations { 0 };
-}
-
-void* operator new (std::size_t size)
-{
-    if (watching.load (std::memory_order_relaxed))
-        allocations.fetch_add (1, std::memory_order_relaxed);
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 
 using namespace Morvellan::Parameter;
 
@@ -44,7 +23,7 @@ namespace
 
 // Everything the audio thread does with parameters: mapped controllers, pitch bend, the sustain
 // pedal, RPN and NRPN data entry, messages without a mapping, and host writes.
-TEST (ParameterRealtime, MidiMappingAndParameterWritesDoNotAllocate)
+TEST (ParameterRealtime, MidiMappingAndParameterWritesNeitherAllocateNorBlock)
 {
     DSPCore core;
     QuietEngine engine;
@@ -65,23 +44,16 @@ TEST (ParameterRealtime, MidiMappingAndParameterWritesDoNotAllocate)
         juce::MidiMessage::noteOn (1, 60, 0.5f), juce::MidiMessage::channelPressureChange (1, 20),
         juce::MidiMessage::controllerEvent (1, 64, 0),
     };
-    allocations = 0;
-    watching = true;
-    for (int round = 0; round < 100; ++round)
     {
-        for (const auto& message : messages)
-            registry.handleMidiMessage (message);
-        parameters.setParameter (Index::attack, (float) round / 100.0f);
-        parameters.isParameterDirty (Index::morphX);
+        ScopedRealtimeRegion region;
+        for (int round = 0; round < 100; ++round)
+        {
+            for (const auto& message : messages)
+                registry.handleMidiMessage (message);
+            parameters.setParameter (Index::attack, (float) round / 100.0f);
+            parameters.isParameterDirty (Index::morphX);
+        }
     }
-    watching = false;
-    EXPECT_EQ (allocations.load(), 0);
     EXPECT_EQ (engine.x, 100.0f * 129.0f / 16383.0f);
-
-    // The counter itself sees an allocation.
-    watching = true;
-    assignments.setMidiControllerMapping (20, Index::release);
-    watching = false;
-    EXPECT_GT (allocations.load(), 0);
     registry.removeMapping (&rpn);
 }
