@@ -22,7 +22,8 @@ public:
         return true;
     }
 
-    // Called by the requester before it goes; waits for a delivery in progress to finish.
+    // Called by the requester before it goes (and before it gives back its use of the catalogue,
+    // whose shutdown may still deliver); waits for a delivery in progress to finish.
     void revoke()
     {
         const juce::ScopedLock sl (lock);
