@@ -40,8 +40,8 @@ void GrainSynthesiser::fillSpectrum (BinSpectrum& bins) noexcept
             FastMath::sinCos (FastMath::get (p0, k, n), s, c);
             const Vec a = FastMath::get (a0, k, n);
             const Vec re = a * c, im = a * s;
-            const Vec first = __builtin_shuffle (re, im, FastMath::IVec { 0, 4, 1, 5 });
-            const Vec second = __builtin_shuffle (re, im, FastMath::IVec { 2, 6, 3, 7 });
+            const Vec first = __builtin_shufflevector (re, im, 0, 4, 1, 5);
+            const Vec second = __builtin_shufflevector (re, im, 2, 6, 3, 7);
             FastMath::put (x0 + 2 * k, 0, std::min (n * 2, 4u), first);
             if (n > 2)
                 FastMath::put (x0 + 2 * k + 4, 0, n * 2 - 4, second);
