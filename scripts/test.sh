@@ -14,3 +14,5 @@ for fuzzer in build/asan/fuzz/*; do
     scripts/run-fuzzer.sh "$fuzzer" "$fuzz_seconds"
 done
 ctest --preset asan
+
+scripts/tsan.sh

@@ -1,5 +1,6 @@
 // vandrell-render: plays a standard MIDI file through the engine and writes a WAV file.
 #include "engine/processor/AudioEngine.h"
+#include "platform/AppFolders.h"
 #include "tools/render/OfflineRenderer.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -13,8 +14,9 @@ namespace
     constexpr const char* usage =
         "usage: vandrell-render IN.mid OUT.wav [--rate HZ] [--block N] [--channels 1|2]\n"
         "                      [--preset FILE.prs] [--state FILE] [--tail SECONDS] [--bits 16|24|32]\n"
-        "                      [--tone-a ID] [--tone-b ID] [--tone-c ID]\n"
-        "A tone colour ID is a catalogue index or an identifier text; 0 is the fallback.\n";
+        "                      [--tone-a ID] [--tone-b ID] [--tone-c ID] [--common DIR]\n"
+        "A tone colour ID is a catalogue index or an identifier text; 0 is the fallback.\n"
+        "--common replaces the machine-wide data folder (/opt) that holds Morvellan/Tonepacks.xml.\n";
 
     int fail (const juce::String& message)
     {
@@ -97,6 +99,8 @@ int main (int argc, char* argv[])
         else if (option == "--tone-a")     tones[0] = value;
         else if (option == "--tone-b")     tones[1] = value;
         else if (option == "--tone-c")     tones[2] = value;
+        else if (option == "--common")     Morvellan::Platform::setCommonApplicationDataFolder (
+                                               juce::File::getCurrentWorkingDirectory().getChildFile (value));
         else return fail ("unknown option " + option);
     }
 
