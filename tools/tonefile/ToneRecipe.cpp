@@ -30,7 +30,7 @@ namespace ToneRecipe
             Fields (const juce::var& value, juce::String placeToUse, std::initializer_list<const char*> known)
                 : object (value), place (std::move (placeToUse))
             {
-                if (! value.isObject())
+                if (value.getDynamicObject() == nullptr) // JUCE counts arrays as objects too
                     fail (place + " must be an object");
                 for (const auto& property : value.getDynamicObject()->getProperties())
                     if (std::none_of (known.begin(), known.end(), [&] (const char* k) { return property.name.toString() == k; }))
