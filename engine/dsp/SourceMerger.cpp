@@ -11,9 +11,20 @@ using FastMath::forLanes;
 using FastMath::get;
 using FastMath::put;
 
-void SourceMerger::copy (const SpectralBuffer& source, SpectralBuffer& out) noexcept
+namespace
 {
-    const uint32_t count = std::min (source.count, static_cast<uint32_t> (out.amplitude.size()));
+    // One past the last partial whose bin is not above limit.
+    uint32_t audibleCount (const SpectralBuffer& f, float limit) noexcept
+    {
+        uint32_t c = f.count;
+        while (c > 0 && ! (f.bin[c - 1] <= limit))
+            --c;
+        return c;
+    }
+}
+
+void SourceMerger::copy (const SpectralBuffer& source, uint32_t count, SpectralBuffer& out) noexcept
+{
     out.count = count;
     out.fundamental = source.fundamental;
     const Vec zero = FastMath::splat (0.0f), one = FastMath::splat (1.0f);
@@ -28,18 +39,18 @@ void SourceMerger::copy (const SpectralBuffer& source, SpectralBuffer& out) noex
     });
 }
 
-void SourceMerger::merge (const Entry* entries, uint32_t n, SpectralBuffer& out) noexcept
+void SourceMerger::merge (const Entry* entries, uint32_t n, SpectralBuffer& out, float binLimit) noexcept
 {
-    if (n == 1 && entries[0].weight == 1.0f)
-    {
-        copy (*entries[0].frame, out);
-        return;
-    }
-
     uint32_t count = 0;
     for (uint32_t k = 0; k < n; ++k)
-        count = std::max (count, entries[k].frame->count);
+        count = std::max (count, audibleCount (*entries[k].frame, binLimit));
     count = std::min (count, static_cast<uint32_t> (out.amplitude.size()));
+
+    if (n == 1 && entries[0].weight == 1.0f)
+    {
+        copy (*entries[0].frame, count, out);
+        return;
+    }
 
     const Vec zero = FastMath::splat (0.0f), one = FastMath::splat (1.0f);
     const Vec logFloor = FastMath::splat (FastMath::log (floorAmplitude));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 struct SpectralBuffer;
 
@@ -21,9 +22,11 @@ public:
 
     // Merges n >= 1 entries into destination; its fundamental is the first entry's. A single
     // entry of weight 1 is a copy. Partials without any weight come out silent with bin and
-    // omega 1 and phase 0.
-    void merge (const Entry* entries, uint32_t n, SpectralBuffer& destination) noexcept;
+    // omega 1 and phase 0. The trailing partials whose bin lies above binLimit in every entry
+    // (so that the merged bin does too) are left out.
+    void merge (const Entry* entries, uint32_t n, SpectralBuffer& destination,
+                float binLimit = std::numeric_limits<float>::infinity()) noexcept;
 
 private:
-    void copy (const SpectralBuffer& source, SpectralBuffer& destination) noexcept;
+    void copy (const SpectralBuffer& source, uint32_t count, SpectralBuffer& destination) noexcept;
 };

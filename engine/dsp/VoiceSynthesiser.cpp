@@ -42,7 +42,11 @@ void VoiceSynthesiser::renderBlock (Voice& voice, const SynthesisParameters& p, 
 
     if (n > 0)
     {
-        merger.merge (entries.data(), n, workFrame);
+        // Partials whose bins lie so far above the top bin that neither detuning nor spreading
+        // can bring them back are left out of the merge.
+        const float fundamentalBins = voice.frequency * static_cast<float> (fftSize) / 44100.0f;
+        const float reach = (std::fabs (p.dissonance) + std::max (p.harmonicitySpread, 0.0f)) * fundamentalBins;
+        merger.merge (entries.data(), n, workFrame, static_cast<float> (numBins) + reach + 2.0f);
         dissonance.apply (workFrame, voice, p.dissonance);
         placer.place (workFrame, p.harmonicityJitter, p.harmonicitySpread, generator, bins);
     }

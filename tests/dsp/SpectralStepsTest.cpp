@@ -232,6 +232,26 @@ TEST (SourceMerger, MergesByWeightedGeometricMeans)
     EXPECT_EQ (out.bin[0], 1.0f);
 }
 
+TEST (SourceMerger, LeavesOutOnlyTrailingPartialsAboveTheLimitEverywhere)
+{
+    SourceMerger merger;
+    SpectralBuffer out = workBuffer();
+    // Bins: a = 100, 5000, 200, 6000, 7000; b = 100, 300, 8000.
+    SpectralBuffer a = makeFrame (100.0f, { { 100, 1, 0 }, { 200, 1, 0 }, { 300, 1, 0 }, { 400, 1, 0 }, { 500, 1, 0 } });
+    SpectralBuffer b = makeFrame (100.0f, { { 100, 1, 0 }, { 200, 1, 0 }, { 300, 1, 0 } });
+    for (auto [frame, bins] : { std::pair { &a, std::vector<float> { 100, 5000, 200, 6000, 7000 } },
+                                std::pair { &b, std::vector<float> { 100, 300, 8000 } } })
+        for (size_t j = 0; j < bins.size(); ++j)
+            frame->bin[j] = bins[j];
+    const SourceMerger::Entry entries[] = { { &a, 0.5f }, { &b, 0.5f } };
+    merger.merge (entries, 2, out, 4200.0f);
+    ASSERT_EQ (out.count, 3u); // partial 1 stays: b has it in range
+    EXPECT_NEAR (out.bin[1], std::sqrt (5000.0f * 300.0f), 0.05f);
+    const SourceMerger::Entry whole[] = { { &a, 1.0f } };
+    merger.merge (whole, 1, out, 4200.0f);
+    EXPECT_EQ (out.count, 3u);
+}
+
 TEST (PartialPlacer, PlacesPartialsInTheirBins)
 {
     BinSpectrum bins;
