@@ -56,16 +56,21 @@ TEST_F (PresetFixture, FailedSaveChangesNothing)
     struct Row
     {
         const char* name;
-        std::function<void (PresetFixture&)> breakIt;
+        std::function<bool (PresetFixture&)> breakIt; // false when the fault cannot be made here
     };
     const Row rows[] = {
-        { "empty preset data", [] (PresetFixture& f) { f.client.dataToSave = {}; } },
+        { "empty preset data", [] (PresetFixture& f) { f.client.dataToSave = {}; return true; } },
         { "folder gone and replaced by a file",
-          [] (PresetFixture& f) { f.userFolder().getChildFile ("Sub").deleteRecursively(); f.userFolder().getChildFile ("Sub").replaceWithText ("x"); } },
+          [] (PresetFixture& f) { f.userFolder().getChildFile ("Sub").deleteRecursively(); return f.userFolder().getChildFile ("Sub").replaceWithText ("x"); } },
+        { "read-only folder", [] (PresetFixture& f) {
+              const auto sub = f.userFolder().getChildFile ("Sub");
+              return sub.setReadOnly (true) && ! sub.hasWriteAccess(); // permissions do not stop root
+          } },
     };
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.name);
+        userFolder().getChildFile ("Sub").setReadOnly (false);
         userFolder().deleteRecursively();
         write (userFolder(), { "Sub/kept.prs" });
         client.dataToSave = "saved sound";
@@ -75,7 +80,8 @@ TEST_F (PresetFixture, FailedSaveChangesNothing)
         manager->setPresetChanged (true);
         const auto treeBefore = describe (manager->getRootItem());
 
-        row.breakIt (*this);
+        if (! row.breakIt (*this))
+            continue;
         manager->saveNewPreset();
 
         EXPECT_EQ (notifier.warnings, ids ({ "Write Error: File could not be written!" }));
@@ -84,6 +90,7 @@ TEST_F (PresetFixture, FailedSaveChangesNothing)
         EXPECT_TRUE (manager->isPresetChanged());
         EXPECT_FALSE (userFolder().getChildFile ("Sub/Piano Strings Pad.prs").exists());
     }
+    userFolder().getChildFile ("Sub").setReadOnly (false);
 }
 
 TEST_F (PresetFixture, WritingReplacesTheFileWhole)
