@@ -29,6 +29,13 @@ namespace
         return temporary.overwriteTargetFileWithTemporary();
     }
 
+    // Devices and pipes named like presets would never end or never start a read.
+    bool isRegularFile (const juce::File& file)
+    {
+        std::error_code error;
+        return std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error);
+    }
+
     // An item moved or renamed on disk must stay directly inside the folder it was meant for.
     bool isDirectlyInside (const juce::File& file, const juce::File& folder)
     {
@@ -192,7 +199,7 @@ bool PresetManager::FileItem::loadPreset()
 {
     auto* manager = findPresetManager (this);
     const auto& presetFile = getFile();
-    if (manager == nullptr || ! presetFile.existsAsFile() || presetFile.getSize() > maxPresetFileSize)
+    if (manager == nullptr || ! isRegularFile (presetFile) || presetFile.getSize() > maxPresetFileSize)
         return false;
 
     juce::MemoryBlock data;

@@ -1,6 +1,7 @@
 #include "PresetFixture.h"
 
 #include <functional>
+#include <sys/stat.h>
 
 using FileItem = PresetManager::FileItem;
 using DirectoryItem = PresetManager::DirectoryItem;
@@ -170,4 +171,24 @@ TEST_F (PresetFixture, FirstPresetAtStartUp)
             EXPECT_EQ (label.getText(), "*");
         }
     }
+}
+
+TEST_F (PresetFixture, PresetsThatAreNoRegularFilesAreNotRead)
+{
+    write (userFolder(), { "good.prs" });
+    ASSERT_EQ (mkfifo (userFolder().getChildFile ("pipe.prs").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (userFolder().getChildFile ("zero.prs"), false));
+    ASSERT_TRUE (userFolder().getChildFile ("big.prs").replaceWithText (juce::String::repeatedString ("x", 17 * 1024 * 1024)));
+    auto manager = makeManager();
+    itemAs (*manager, userRoot + "/good").activate();
+
+    for (const char* name : { "pipe", "zero", "big" })
+    {
+        auto* item = manager->findItemById (userRoot + "/" + name);
+        if (item == nullptr)
+            continue; // not listed at all is fine too
+        EXPECT_FALSE (item->activate()) << name;
+        EXPECT_EQ (manager->getCurrentPresetId(), userRoot + "/good");
+    }
+    EXPECT_EQ (client.loaded, ids ({ "good.prs" }));
 }
