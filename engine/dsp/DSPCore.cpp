@@ -1,5 +1,6 @@
 #include "engine/dsp/DSPCore.h"
 
+#include "engine/dsp/ModulationDepths.h"
 #include "engine/tonecolor/ToneColor.h"
 
 #include <algorithm>
@@ -156,11 +157,10 @@ void DSPCore::takeParameters() noexcept
     }
     if (intensityChanged.exchange (false, std::memory_order_acquire))
     {
-        const float x = intensityInput.load (std::memory_order_relaxed);
-        const float y = x < 0.5f ? -12.0f * x : 28.0f - 68.0f * x;
-        tremoloTarget = x == 1.0f ? 0.995f : 0.995f * (1.0f - std::pow (10.0f, y / 20.0f));
+        const auto depths = ModulationDepths::fromIntensity (intensityInput.load (std::memory_order_relaxed));
+        tremoloTarget = depths.tremolo;
         tremoloStep = (tremoloTarget - tremoloDepth) / rampSamples;
-        vibratoDepth = x < 0.5f ? 2.0f * x : 22.0f * x - 10.0f;
+        vibratoDepth = depths.vibrato;
     }
 
     const float h = harmonicityInput.load (std::memory_order_relaxed);

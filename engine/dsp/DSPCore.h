@@ -95,8 +95,6 @@ public:
     float getCutCoefficient() const noexcept { return cutCoefficient; }
 
 private:
-    struct ModulationSet;
-
     void takeParameters() noexcept;
     void renderVoiceBlock (Voice& voice, bool updatePitch, double modulationPhase) noexcept;
     void renderDueVoices (double modulationPhase) noexcept;

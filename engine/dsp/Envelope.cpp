@@ -1,5 +1,6 @@
 #include "engine/dsp/Envelope.h"
 
+#include "engine/dsp/FastMath.h"
 #include "engine/dsp/Voice.h"
 
 #include <cmath>
@@ -38,12 +39,23 @@ void renderEnvelope (Voice& voice, const EnvelopeSettings& s, float cutCoefficie
 {
     float level = voice.level;
     uint32_t i = 0;
-    // Toward target by coefficient per sample, kept off denormal values.
+    // Toward target by coefficient per sample, kept off denormal values: level' = a level + b,
+    // four samples at a time from the closed form of four steps.
     auto fade = [&] (float target, float coefficient) noexcept
     {
+        const float a = 1.0f - coefficient, b = target * coefficient + antiDenormal;
+        const float a2 = a * a, a3 = a2 * a, a4 = a2 * a2;
+        const FastMath::Vec powers { a, a2, a3, a4 };
+        const FastMath::Vec offsets { b, b * (1.0f + a), b * (1.0f + a + a2), b * (1.0f + a + a2 + a3) };
+        for (; i + FastMath::lanes <= n; i += FastMath::lanes)
+        {
+            const FastMath::Vec next = powers * level + offsets;
+            FastMath::store (levels + i, next);
+            level = next[3];
+        }
         for (; i < n; ++i)
         {
-            level += (target - level) * coefficient + antiDenormal;
+            level = a * level + b;
             levels[i] = level;
         }
     };

@@ -1,5 +1,6 @@
 #include "engine/dsp/VoiceSynthesiser.h"
 
+#include "engine/dsp/FastMath.h"
 #include "engine/dsp/SpectralFrameOps.h"
 #include "engine/dsp/Voice.h"
 
@@ -52,10 +53,10 @@ void VoiceSynthesiser::renderBlock (Voice& voice, const SynthesisParameters& p, 
     }
     grain.synthesise (bins, voice.overlap.data(), out);
 
-    float sum = 0.0f;
-    for (uint32_t j = 0; j < hopSize; ++j)
-        sum += out[j];
-    if (! std::isfinite (sum))
+    FastMath::Vec sums = FastMath::splat (0.0f);
+    for (uint32_t j = 0; j < hopSize; j += FastMath::lanes)
+        sums += FastMath::load (out + j);
+    if (! std::isfinite (sums[0] + sums[1] + sums[2] + sums[3]))
     {
         std::fill (out, out + hopSize, 0.0f);
         std::fill (voice.overlap.begin(), voice.overlap.end(), 0.0f);

@@ -111,6 +111,12 @@ TEST (DSPCore, VoiceCountsFollowBindings)
     EXPECT_EQ (f.core->getNumActiveVoices(), 0u);
 }
 
+TEST (DSPCore, CutFadeIsMeasuredInHostSamples)
+{
+    EXPECT_NEAR (CoreFixture (44100.0).core->getCutCoefficient(), 0.0035929f, 1e-7f);
+    EXPECT_NEAR (CoreFixture (48000.0).core->getCutCoefficient(), 0.0033014f, 1e-7f);
+}
+
 TEST (DSPCore, NotesThatCannotSoundChangeNothing)
 {
     std::vector<KeyZone> zones;

@@ -4,6 +4,7 @@
 #include "engine/dsp/Envelope.h"
 #include "engine/dsp/FastMath.h"
 #include "engine/dsp/FrameCursor.h"
+#include "engine/dsp/ModulationDepths.h"
 #include "engine/dsp/PartialPlacer.h"
 #include "engine/dsp/RandomGenerator.h"
 #include "engine/dsp/SourceMerger.h"
@@ -405,4 +406,16 @@ TEST (Envelope, StatesStepTheLevel)
     renderEnvelope (voice, s, 0.9f, levels, 1);
     EXPECT_NEAR (levels[0], 0.03125f, 1e-7f);
     EXPECT_FLOAT_EQ (voice.level, levels[0]);
+}
+
+TEST (ModulationDepths, FiguresFromTheIntensity)
+{
+    struct Case { float intensity, tremolo, vibrato; };
+    for (const Case c : { Case { 0.0f, 0.0f, 0.0f }, Case { 0.25f, 0.2906f, 0.5f }, Case { 0.5f, 0.4963f, 1.0f },
+                          Case { 0.75f, 0.9246f, 6.5f }, Case { 1.0f, 0.995f, 12.0f } })
+    {
+        const auto d = ModulationDepths::fromIntensity (c.intensity);
+        EXPECT_NEAR (d.tremolo, c.tremolo, 1e-4f) << c.intensity;
+        EXPECT_FLOAT_EQ (d.vibrato, c.vibrato) << c.intensity;
+    }
 }
