@@ -719,8 +719,8 @@ std::vector<Picture> productPictures (const LayoutPlaces& at)
         { "LoadOverlay", 39, 39, loadOverlay },
         { "LogoMorvellan", 81, 20, [] (Graphics& g) { makerLogo (g, { 0, 2, 81, 16 }, 11.0f); } },
         { "LogoVandrell", 77, 39, productLogo },
-        { "PresetBrowserButtonOpen", 15, 14, [] (Graphics& g) { browserArrow (g, false); } },
-        { "PresetBrowserButtonClose", 15, 14, [] (Graphics& g) { browserArrow (g, true); } },
+        { "PresetBrowserButtonOpen", 15, 14, [] (Graphics& g) { browserArrow (g, true); } }, // the browser opens to the right
+        { "PresetBrowserButtonClose", 15, 14, [] (Graphics& g) { browserArrow (g, false); } },
         { "PresetFrameBG", 292, 27, presetDisplay },
         { "PresetFrameDivider", 1, 18, [] (Graphics& g) { verticalDivider (g, 18); } },
         { "PresetFolderOpen", 9, 8, [] (Graphics& g) { folderIcon (g, 8, true); } },
