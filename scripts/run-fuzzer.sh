@@ -10,6 +10,6 @@ mkdir -p "$artifacts"
 trap 'rm -rf "$corpus"' EXIT
 "$fuzzer" --write-seeds "$corpus" >/dev/null 2>&1 || true
 echo "fuzzing $name for ${seconds}s"
-ASAN_OPTIONS=detect_leaks=1 "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 \
+ASAN_OPTIONS=detect_leaks=1 "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
     -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" 2>&1 | tail -n 12
 exit "${PIPESTATUS[0]}"
