@@ -1,6 +1,6 @@
 // review ASSETS_FOLDER OUTPUT_FOLDER: loads the product's layouts with their images into plain
 // components, dressed as the editor dresses them (knob glows, morph colour, gem, meters), and
-// writes pictures of the editor, its states, the options pages and a message box.
+// writes pictures of the editor, its states, the options pages, a message box and the about screen.
 #include "tools/assetfolder/AssetFolderResources.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -301,6 +301,38 @@ bool reviewMessageBox (AssetFolderResources& assets, juce::Typeface::Ptr face, c
     return juce::PNGImageFormat().writeImageToStream (box, bytes) && out.getChildFile ("MessageBox.png").replaceWithData (bytes.getData(), bytes.getDataSize());
 }
 
+void multiLine (juce::Graphics& g, const juce::String& text, juce::Font font, juce::Colour colour, float x, float baseline, float width)
+{
+    juce::AttributedString s;
+    s.append (text, font, colour);
+    juce::TextLayout layout;
+    layout.createLayout (s, width);
+    layout.draw (g, { x, baseline - font.getAscent(), width, 200.0f });
+}
+
+bool reviewAbout (AssetFolderResources& assets, juce::Typeface::Ptr face, const juce::File& out)
+{
+    // The about screen's texts and logos at the places the about screen draws them.
+    auto about = assets.getImage ("MessageBackground").createCopy();
+    juce::Graphics g (about);
+    const juce::Font font (face);
+    g.setColour (juce::Colours::white);
+    g.setFont (font.withHeight (19.0f).withStyle (juce::Font::underlined));
+    g.drawText ("VERSION 1.2.4", juce::Rectangle<int> (231, 67, 400, 30), juce::Justification::topLeft, false);
+    g.setFont (font.withHeight (15.0f));
+    g.drawText ("(64 Bit)", juce::Rectangle<int> (28, 220, 164, 20), juce::Justification::centred, false);
+    const auto body = font.withHeight (14.5f);
+    multiLine (g, "Sound design, engineering and artwork by the Vandrell team, with thanks to our testers.", body, juce::Colours::white, 231, 109, 350);
+    multiLine (g, "VANDRELL is powered by\nVortex Resynthesis (VORT)", body, juce::Colours::white, 231, 173, 350);
+    g.drawImageAt (assets.getImage ("AboutVORTLogo"), 484, 165);
+    multiLine (g, "Copyright 2026 Morvellan\ncontact@morvellan.example\nAll rights reserved.", body, juce::Colours::white, 231, 221, 350);
+    g.drawImageAt (assets.getImage ("AboutMorvellanLogo"), 483, 228);
+    multiLine (g, "Morvellan, VORT, Vandrell and their logos are trademarks of Morvellan. The morph field and VORT are patent pending.",
+               font.withHeight (13.5f), juce::Colour (0xff808080), 21, 297, 520);
+    juce::MemoryOutputStream bytes;
+    return juce::PNGImageFormat().writeImageToStream (about, bytes) && out.getChildFile ("About.png").replaceWithData (bytes.getData(), bytes.getDataSize());
+}
+
 } // namespace
 
 int main (int argc, char** argv)
@@ -324,7 +356,8 @@ int main (int argc, char** argv)
         face = new juce::CustomTypeface (in);
     }
 
-    if (face == nullptr || ! reviewEditor (assets, face, out) || ! reviewOptions (assets, face, out) || ! reviewMessageBox (assets, face, out))
+    if (face == nullptr || ! reviewEditor (assets, face, out) || ! reviewOptions (assets, face, out) || ! reviewMessageBox (assets, face, out)
+        || ! reviewAbout (assets, face, out))
     {
         std::cerr << "cannot make the review pictures\n";
         return 1;
