@@ -212,6 +212,10 @@ void mainPanel (Graphics& g, const LayoutPlaces& at)
     for (auto p : { Point<float> (10, 10), Point<float> (720, 10), Point<float> (10, 364), Point<float> (720, 364) })
         screw (g, p, 4.0f, 0.6f + p.x * 0.01f);
 
+    // Light falls from above: the lower corners lie a little in shadow.
+    g.setGradientFill (juce::ColourGradient (Colours::transparentBlack, 365.0f, 120.0f, Colours::black.withAlpha (0.35f), -80.0f, 420.0f, true));
+    g.fillRect (all.withHeight (372.0f));
+
     // Keyboard bed.
     const auto keys = at ("Keyboard");
     groove (g, 0.0f, 730.0f, keys.getY() - 3.0f);
