@@ -41,11 +41,13 @@ namespace
         if (first > last)
             return;
         float* target = amplitude + first;
+        const auto n = static_cast<uint32_t> (last - first + 1);
         const FastMath::Vec va = FastMath::splat (a);
-        FastMath::forLanes (static_cast<uint32_t> (last - first + 1), [&] (uint32_t i, uint32_t n) noexcept
-        {
-            FastMath::put (target, i, n, FastMath::get (target, i, n) + va * FastMath::get (weights, i, n));
-        });
+        uint32_t i = 0;
+        for (; i + FastMath::lanes <= n; i += FastMath::lanes)
+            FastMath::store (target + i, FastMath::load (target + i) + va * FastMath::load (weights + i));
+        for (; i < n; ++i)
+            target[i] += a * weights[i];
     }
 
     // The same without the range limit, for spreading from partials that lie outside it.
@@ -207,13 +209,16 @@ void PartialPlacer::spreadPartials (const SpectralBuffer& frame, float spread,
         float* phase = bins.phase.data() + lowest;
         int32_t* m = mark + lowest;
         const float* r = randomPhases.data();
-        FastMath::forLanes (span, [&] (uint32_t i, uint32_t n) noexcept
+        uint32_t i = 0;
+        for (; i + FastMath::lanes <= span; i += FastMath::lanes)
         {
-            FastMath::IVec reachedLanes {};
-            std::memcpy (&reachedLanes, m + i, n * sizeof (int32_t));
-            const FastMath::Vec random = FastMath::get (r, i, n) * pi;
-            FastMath::put (phase, i, n, FastMath::select (reachedLanes != 0, random, FastMath::get (phase, i, n)));
-        });
+            FastMath::IVec reachedLanes;
+            std::memcpy (&reachedLanes, m + i, sizeof reachedLanes);
+            const FastMath::Vec random = FastMath::load (r + i) * pi;
+            FastMath::store (phase + i, FastMath::select (reachedLanes != 0, random, FastMath::load (phase + i)));
+        }
+        for (; i < span; ++i)
+            phase[i] = m[i] != 0 ? pi * r[i] : phase[i];
         std::fill (m, m + span, 0);
     }
 
@@ -229,8 +234,9 @@ void PartialPlacer::spreadPartials (const SpectralBuffer& frame, float spread,
     if (! std::isfinite (scale))
         return;
     const FastMath::Vec s = FastMath::splat (scale);
-    FastMath::forLanes (rangeSize, [&] (uint32_t k, uint32_t n) noexcept
-    {
-        FastMath::put (range, k, n, FastMath::get (range, k, n) * s);
-    });
+    uint32_t k = 0;
+    for (; k + FastMath::lanes <= rangeSize; k += FastMath::lanes)
+        FastMath::store (range + k, FastMath::load (range + k) * s);
+    for (; k < rangeSize; ++k)
+        range[k] *= scale;
 }
