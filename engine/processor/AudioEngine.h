@@ -113,6 +113,8 @@ public:
     void setMidiReceiveChannel (int channel, bool rebuildMappings);
     int getMidiReceiveChannel() const noexcept { return midiAssignments.getMidiReceiveChannel(); }
     void setMidiControllerMapping (int controller, int parameterIndex);
+    // The receive channel and each parameter's mapping, for the options dialog.
+    const Morvellan::Parameter::MidiControllerAssignments& getMidiControllerAssignments() const noexcept { return midiAssignments; }
 
     //==============================================================================================
     // Requests a catalogue index for a slot (0..2); an index naming no entry is replaced by the

@@ -1,12 +1,12 @@
-#include "tests/engine/EngineFixture.h"
+#include "tests/engine/EngineWithTonePack.h"
 
 #include <thread>
 
 // One thread renders as a device would while the message thread hammers everything that reaches
 // the audio thread: setters, notes through the postponer, tone-colour installs, all-notes-off,
-// state saves and restores. Meant to run under ThreadSanitizer; in other builds it checks that
+// state saves and restores; tone colours arrive from the catalogue's loader threads. Meant to run under ThreadSanitizer; in other builds it checks that
 // the output stays finite and every voice is stopped at the end.
-TEST_F (EngineFixture, MessageThreadAndAudioThreadNeverRace)
+TEST_F (EngineWithTonePack, MessageThreadAndAudioThreadNeverRace)
 {
     std::atomic<bool> running { true };
     std::atomic<int> blocks { 0 };
@@ -48,7 +48,7 @@ TEST_F (EngineFixture, MessageThreadAndAudioThreadNeverRace)
 
         switch (step % 100)
         {
-            case 10: engine->setToneColor (step % 3, step % 3); break;
+            case 10: engine->setToneColor (1 + step % numTones, step % 3); break;   // loader threads install
             case 20: engine->getStateInformation (state); break;
             case 30: engine->setStateInformation (state.getData(), (int) state.getSize()); break;
             case 40: engine->setMonophonic (step % 200 < 100); break;

@@ -1,0 +1,52 @@
+#include "tests/engine/EngineFixture.h"
+
+#include "tools/render/OfflineRenderer.h"
+
+namespace
+{
+    juce::File writeMidiFile (const juce::File& file)
+    {
+        juce::MidiMessageSequence track;
+        track.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);   // 120 bpm
+        track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 480.0);   // at 0.5 s
+        track.addEvent (juce::MidiMessage::noteOff (1, 60), 960.0);                    // at 1.0 s
+        juce::MidiFile midi;
+        midi.setTicksPerQuarterNote (480);
+        midi.addTrack (track);
+        juce::FileOutputStream out (file);
+        EXPECT_TRUE (midi.writeTo (out));
+        return file;
+    }
+}
+
+TEST_F (EngineFixture, RendererPlaysAMidiFileAtItsTimes)
+{
+    const auto file = writeMidiFile (home.home().getChildFile ("song.mid"));
+    bool ok = false;
+    const auto sequence = OfflineRenderer::readMidiFile (file, ok);
+    ASSERT_TRUE (ok);
+
+    OfflineRenderer::Settings settings;
+    settings.sampleRate = 48000.0;
+    settings.blockSize = 333;
+    settings.channels = 1;
+    settings.tailSeconds = 0.5;
+    const auto audio = OfflineRenderer (*engine, settings).render (sequence);
+
+    EXPECT_EQ (audio.getNumChannels(), 1);
+    EXPECT_EQ (audio.getNumSamples(), 72000);   // last event at 1 s plus the tail
+    EXPECT_EQ (audio.getMagnitude (0, 0, 23990), 0.0f);
+    EXPECT_GT (audio.getMagnitude (0, 24000, 48000), 0.01f);
+    EXPECT_TRUE (allFinite (audio));
+}
+
+TEST_F (EngineFixture, RendererRefusesWhatIsNotAMidiFile)
+{
+    const auto file = home.home().getChildFile ("not.mid");
+    file.replaceWithText ("MThd but not really");
+    bool ok = true;
+    OfflineRenderer::readMidiFile (file, ok);
+    EXPECT_FALSE (ok);
+    OfflineRenderer::readMidiFile (home.home().getChildFile ("missing.mid"), ok);
+    EXPECT_FALSE (ok);
+}
