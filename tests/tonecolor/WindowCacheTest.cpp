@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -95,5 +98,38 @@ TEST (SpectralConfig, CopyTakesItsOwnReference)
         EXPECT_EQ (copy.window, original.window);
         EXPECT_EQ (cache().getReferenceCount (0, size), 2);
     }
+    EXPECT_EQ (cache().getReferenceCount (0, size), 0);
+}
+
+TEST (WindowCache, ConcurrentHoldersAgreeOnOneTable)
+{
+    constexpr uint32_t size = 1240;
+    const float* anchor = cache().acquire (0, size); // keeps the table alive so all threads see it
+    std::vector<std::thread> threads;
+    std::atomic<int> mismatches { 0 };
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back ([&]
+        {
+            for (int i = 0; i < 2000; ++i)
+            {
+                SpectralConfig config;
+                config.setUp (44100.0f, 4096, size, 512, 0);
+                if (config.window != anchor)
+                    ++mismatches;
+                SpectralConfig other;
+                config.setUp (44100.0f, 4096, size + 1 + (uint32_t) (i % 3), 512, 0); // made and freed repeatedly
+                other = config;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+
+    EXPECT_EQ (mismatches.load(), 0);
+    EXPECT_EQ (cache().getReferenceCount (0, size), 1);
+    for (uint32_t extra = 1; extra <= 3; ++extra)
+        EXPECT_EQ (cache().getReferenceCount (0, size + extra), 0);
+    cache().release (0, size);
     EXPECT_EQ (cache().getReferenceCount (0, size), 0);
 }
