@@ -190,8 +190,10 @@ void AudioEngine::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
 
     for (const auto metadata : midi)
     {
-        // Long messages (sysex) carry nothing for us, and copying one would allocate.
-        if (metadata.numBytes <= 0 || metadata.numBytes > 3)
+        // Long messages (sysex) carry nothing for us, and copying one would allocate; a short
+        // message cut off or padded is not read past its bytes.
+        if (metadata.numBytes <= 0 || metadata.numBytes > 3
+             || metadata.numBytes != juce::MidiMessage::getMessageLengthFromFirstByte (metadata.data[0]))
             continue;
 
         const int position = juce::jlimit (0, numSamples, metadata.samplePosition);

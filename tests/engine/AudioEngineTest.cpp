@@ -100,13 +100,20 @@ TEST_F (EngineFixture, SurvivesEventsPastTheEndAndLongMessages)
     midi.addEvent (noteOn60, -40);
     midi.addEvent (noteOn60.withTimeStamp (0), 256);
     midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90), 100000);
+    const juce::uint8 cutOff[] = { 0x90, 61 };   // a note-on without its velocity
+    midi.addEvent (cutOff, 2, 20);
 
     engine->processBlock (block, midi);
     EXPECT_TRUE (midi.isEmpty());
-    bool lateNoteSounds = false;   // the event past the end is handled at the block's end
+    bool lateNoteSounds = false, cutOffNoteSounds = false;
     for (uint32_t i = 0; i < engine->getDSPCore().getNumActiveVoices(); ++i)
-        lateNoteSounds = lateNoteSounds || engine->getDSPCore().getActiveVoice (i).note == 64;
+    {
+        const int note = engine->getDSPCore().getActiveVoice (i).note;
+        lateNoteSounds = lateNoteSounds || note == 64;      // handled at the block's end
+        cutOffNoteSounds = cutOffNoteSounds || note == 61;
+    }
     EXPECT_TRUE (lateNoteSounds);
+    EXPECT_FALSE (cutOffNoteSounds);
     EXPECT_TRUE (allFinite (block));
 
     juce::AudioBuffer<float> empty (2, 0);
@@ -391,4 +398,25 @@ TEST_F (EngineFixture, FavouritesFileKeepsForeignContentAndIsCreated)
     engine.reset();
     EXPECT_TRUE (file.getSiblingFile ("Vandrell.Favorites.unreadable.xml").existsAsFile());
     EXPECT_NE (juce::XmlDocument::parse (file), nullptr);
+}
+
+TEST_F (EngineFixture, OnlyANewRateRebuildsTheCore)
+{
+    engine->keyboardState.noteOn (1, 60, 1.0f);
+    ASSERT_EQ (engine->getDSPCore().getNumActiveVoices(), 1u);
+
+    engine->prepareToPlay (44100.0, 256);   // same rate: the sounding note survives
+    EXPECT_EQ (engine->getDSPCore().getNumActiveVoices(), 1u);
+
+    engine->prepareToPlay (96000.0, 256);   // new rate: the core is rebuilt, notes dropped
+    EXPECT_EQ (engine->getDSPCore().getNumActiveVoices(), 0u);
+    const auto out = render (*engine, 9600, 256, { { 100, noteOn60 } });
+    EXPECT_GT (peak (out, 100, 9600), 0.0f);
+}
+
+TEST_F (EngineFixture, FactoryMakesAnEngine)
+{
+    std::unique_ptr<juce::AudioProcessor> made (createPluginFilter());   // native alerts: none on Linux
+    ASSERT_NE (dynamic_cast<AudioEngine*> (made.get()), nullptr);
+    EXPECT_EQ (made->getName(), "Vandrell");
 }
