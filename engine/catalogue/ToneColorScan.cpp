@@ -3,6 +3,7 @@
 #include "engine/catalogue/ToneFileAccess.h"
 #include "engine/catalogue/XmlNames.h"
 #include "platform/AppFolders.h"
+#include "platform/SafeXml.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -81,7 +82,7 @@ void ToneColorManager::scanTonePacks()
     if (idTree == nullptr)
         idTree = std::make_unique<ToneColorIdTree>();
 
-    if (const auto list = juce::parseXML (tonePacksListFile()); list != nullptr && XmlNames::hasTag (*list, "TONEPACKS"))
+    if (const auto list = Morvellan::Platform::parseXmlFile (tonePacksListFile()); list != nullptr && XmlNames::hasTag (*list, "TONEPACKS"))
         for (const auto* pack : list->getChildIterator())
             if (XmlNames::hasTag (*pack, "TONEPACK") && XmlNames::hasAttribute (*pack, "location"))
                 if (const auto folder = absoluteLocation (XmlNames::attribute (*pack, "location")))
@@ -114,7 +115,7 @@ void ToneColorManager::scanFolder (const juce::File& folder, const juce::File& p
 
     if (const auto description = childIgnoringCase (folder, "TonePack.xml"); description != juce::File())
     {
-        if (const auto xml = juce::parseXML (description); xml != nullptr && XmlNames::hasTag (*xml, "TONEPACK"))
+        if (const auto xml = Morvellan::Platform::parseXmlFile (description); xml != nullptr && XmlNames::hasTag (*xml, "TONEPACK"))
             for (const auto* group : xml->getChildIterator())
                 if (XmlNames::hasTag (*group, "TONEGROUP"))
                     readToneGroup (*group, folder, parent, 0);

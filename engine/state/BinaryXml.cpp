@@ -1,5 +1,7 @@
 #include "engine/state/BinaryXml.h"
 
+#include "platform/SafeXml.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace BinaryXml
@@ -8,35 +10,6 @@ namespace BinaryXml
     {
         constexpr juce::uint32 magic = 0x21324356;
         constexpr size_t headerSize = 8;
-
-        // An upper bound of the element nesting: every "<name" opens, "</" and "/>" close.
-        // Declarations, comments and CDATA never close, so the bound only errs on the high side.
-        bool isShallowEnough (const juce::String& text)
-        {
-            // Bytes, not characters: the markup is ASCII, and a malformed multi-byte sequence
-            // must not carry a character walk past the end.
-            const auto* bytes = text.toRawUTF8();
-            const auto size = text.getNumBytesAsUTF8();
-            int depth = 0;
-
-            for (size_t i = 0; i < size; ++i)
-            {
-                const char next = i + 1 < size ? bytes[i + 1] : 0;
-                if (bytes[i] == '<')
-                {
-                    if (next == '/')
-                        --depth;
-                    else if (next != '?' && next != '!' && ++depth > maxNestingDepth)
-                        return false;
-                }
-                else if (bytes[i] == '/' && next == '>')
-                {
-                    --depth;
-                }
-            }
-
-            return true;
-        }
     }
 
     std::unique_ptr<juce::XmlElement> read (const void* data, size_t sizeInBytes)
@@ -63,12 +36,6 @@ namespace BinaryXml
 
     std::unique_ptr<juce::XmlElement> parseText (const juce::String& text)
     {
-        // JUCE's parser walks characters and would step past the end of a malformed sequence.
-        if (text.isEmpty()
-             || ! juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) text.getNumBytesAsUTF8())
-             || ! isShallowEnough (text))
-            return {};
-
-        return juce::XmlDocument::parse (text);
+        return Morvellan::Platform::parseXmlText (text);
     }
 }

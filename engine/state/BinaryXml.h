@@ -1,15 +1,15 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "platform/SafeXml.h"
 
 #include <memory>
 
 // XML as the engine stores it: plain text for the favourites file, and the processor's binary
 // form (a magic number, a length, UTF-8 text) for patches and saved states. Both readers refuse
-// documents nested deeper than any the engine writes, so hostile input cannot exhaust the stack.
+// documents nested deeper than any the engine writes, and what JUCE's parser would hang on.
 namespace BinaryXml
 {
-    constexpr int maxNestingDepth = 256;
+    constexpr int maxNestingDepth = Morvellan::Platform::maxXmlNestingDepth;
 
     // The element of a binary XML block, or null when the block is not one (wrong magic, too
     // short, malformed UTF-8, unparsable or too deeply nested text).
