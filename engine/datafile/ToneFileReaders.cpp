@@ -309,13 +309,13 @@ namespace MorvellanDataFile
 
     bool readAnalysisChunk (ChunkReader& reader, PartialSet& partialSet)
     {
-        // Frames follow this chunk in the same container, so its length bounds their number.
-        const auto room = reader.getRemainingLength();
-
         int32_t version = 0;
         auto payload = openChunk (reader, analysisChunk, { 1, 2, 3 }, version);
         if (payload == nullptr)
             return false;
+
+        // Frames follow this chunk in the same container, so what remains of it bounds their number.
+        const auto room = reader.getRemainingLength();
 
         Fields fields (*payload);
         const auto analysisValue = fields.float32();

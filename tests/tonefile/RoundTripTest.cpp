@@ -149,3 +149,20 @@ TEST (ToneFileExtras, ChunksAfterWhatIsReadAreIgnored)
     ASSERT_TRUE (readBytes (W::file (W::rootChunk (false, children, {})), read));
     expectSameToneColor (*tone, read, false);
 }
+
+TEST (ToneFileHeader, StopsBeforeThePartialSets)
+{
+    const auto tone = ToneFixtures::twoSetToneColor();
+    const W::Options options;
+    W::Chunk garbage (MorvellanDataFile::partialSetChunk, { true, true, {} });
+    garbage.int32 (1).bytes ("\x01\x02 not chunks at all", 20);
+    const auto bytes = W::file (W::rootChunk (false, { W::headerChunk (*tone, options), garbage }, {}));
+
+    MorvellanDataFile::ChunkReader reader (streamOf (bytes).release(), true, true);
+    ToneColor header;
+    EXPECT_TRUE (MorvellanDataFile::readToneFileHeader (reader, header));
+    EXPECT_EQ (header.name, tone->name);
+
+    ToneColor whole;
+    EXPECT_FALSE (readBytes (bytes, whole));
+}
