@@ -36,6 +36,8 @@ namespace
         bool sourceForm;
     };
 
+    void PrintTo (const SweepCase& c, std::ostream* os) { *os << c.name; }
+
     juce::MemoryBlock fileOf (const SweepCase& c)
     {
         return ToneFixtures::smallToneFile (c.fallbackStyle ? W::ChunkStyle::fallback() : W::ChunkStyle::uniform (c.flags), c.sourceForm);

@@ -18,6 +18,8 @@ namespace
         return std::string (c.sourceForm ? "tonesrc" : "tone") + (c.scrambled ? "_scrambled" : "")
                + (c.compressed ? "_compressed" : "") + (c.scrambled || c.compressed ? "" : "_plain");
     }
+
+    void PrintTo (const RoundTrip& c, std::ostream* os) { *os << nameOf (c); }
 }
 
 class ToneFileRoundTrip : public ::testing::TestWithParam<RoundTrip>
