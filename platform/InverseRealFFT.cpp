@@ -28,9 +28,10 @@ bool InverseRealFFT::prepare (uint32_t newSize)
         return false;
 
     const auto bins = newSize / 2 + 1;
+    // In place: the transform writes its samples over the spectrum it reads.
     spectrumData = static_cast<float*> (fftwf_malloc (sizeof (fftwf_complex) * bins));
-    outputData = static_cast<float*> (fftwf_malloc (sizeof (float) * newSize));
-    if (spectrumData == nullptr || outputData == nullptr)
+    outputData = spectrumData;
+    if (spectrumData == nullptr)
     {
         release();
         return false;
@@ -62,7 +63,6 @@ void InverseRealFFT::release()
         plan = nullptr;
     }
     fftwf_free (spectrumData);
-    fftwf_free (outputData);
     spectrumData = nullptr;
     outputData = nullptr;
     size = 0;

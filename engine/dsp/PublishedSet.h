@@ -7,10 +7,10 @@
 #include <type_traits>
 
 // Hands a set of values that belong together from any thread to one reading thread without a
-// lock: each publication fills a fresh slot of a small ring guarded by a sequence count and then
-// points the reader at it, so the reader sees either the whole old or the whole new set.
-// Writers never wait; the reader retries a few times at most and otherwise keeps the last set
-// it read whole.
+// lock: each publication fills a free slot of a small ring, guarded by a sequence count that is
+// odd while the slot is written, and then points the reader at it, so the reader sees either
+// the whole old or the whole new set. Writers never wait; the reader retries a few times at most
+// and otherwise keeps the last set it read whole.
 template <typename T>
 class PublishedSet
 {
@@ -19,15 +19,26 @@ class PublishedSet
 public:
     explicit PublishedSet (const T& initial) noexcept : lastRead (initial)
     {
-        store (slots[0], initial);
+        slots[0].sequence.store (1, std::memory_order_relaxed);
+        write (slots[0], 0, initial);
     }
 
-    // Any thread, any number of writers.
+    // Any thread, any number of writers. A writer claims a slot that nobody is writing (there
+    // are more slots than writers), so it never waits.
     void publish (const T& value) noexcept
     {
-        const uint32_t index = nextSlot.fetch_add (1, std::memory_order_relaxed) % numSlots;
-        store (slots[index], value);
-        latest.store (index, std::memory_order_release);
+        for (;;)
+        {
+            const uint32_t index = nextSlot.fetch_add (1, std::memory_order_relaxed) % numSlots;
+            Slot& slot = slots[index];
+            uint32_t sequence = slot.sequence.load (std::memory_order_relaxed);
+            if ((sequence & 1u) != 0
+                || ! slot.sequence.compare_exchange_strong (sequence, sequence + 1, std::memory_order_relaxed))
+                continue;
+            write (slot, sequence, value);
+            latest.store (index, std::memory_order_release);
+            return;
+        }
     }
 
     // The one reading thread.
@@ -62,15 +73,15 @@ private:
         std::array<std::atomic<uint32_t>, numWords> words {};
     };
 
-    static void store (Slot& slot, const T& value) noexcept
+    // The slot is claimed: its sequence is the odd value sequence + 1.
+    static void write (Slot& slot, uint32_t sequence, const T& value) noexcept
     {
         std::array<uint32_t, numWords> words {};
         std::memcpy (words.data(), &value, sizeof (T));
-        slot.sequence.fetch_add (1, std::memory_order_relaxed);
         std::atomic_thread_fence (std::memory_order_release);
         for (size_t i = 0; i < numWords; ++i)
             slot.words[i].store (words[i], std::memory_order_relaxed);
-        slot.sequence.fetch_add (1, std::memory_order_release);
+        slot.sequence.store (sequence + 2, std::memory_order_release);
     }
 
     std::array<Slot, numSlots> slots;

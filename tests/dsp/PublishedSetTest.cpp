@@ -26,19 +26,19 @@ TEST (PublishedSet, ReaderNeverSeesHalfAPublication)
         }
     };
     std::thread first (writer, 0.0f), second (writer, 1.0e6f);
-    int changes = 0;
+    int changes = 0, torn = 0;
     float last = -1.0f;
     for (int i = 0; i < 2000000; ++i)
     {
         const Triple t = set.read();
-        ASSERT_EQ (t.b, 2.0f * t.a);
-        ASSERT_EQ (t.c, 3.0f * t.a);
+        torn += (t.b != 2.0f * t.a || t.c != 3.0f * t.a) ? 1 : 0;
         changes += t.a != last ? 1 : 0;
         last = t.a;
     }
     stop = true;
     first.join();
     second.join();
+    EXPECT_EQ (torn, 0);
     EXPECT_GT (changes, 1);
     set.publish ({ 5.0f, 10.0f, 15.0f });
     EXPECT_EQ (set.read().c, 15.0f);
