@@ -28,10 +28,9 @@ bool InverseRealFFT::prepare (uint32_t newSize)
         return false;
 
     const auto bins = newSize / 2 + 1;
-    // In place: the transform writes its samples over the spectrum it reads.
     spectrumData = static_cast<float*> (fftwf_malloc (sizeof (fftwf_complex) * bins));
-    outputData = spectrumData;
-    if (spectrumData == nullptr)
+    outputData = static_cast<float*> (fftwf_malloc (sizeof (float) * newSize));
+    if (spectrumData == nullptr || outputData == nullptr)
     {
         release();
         return false;
@@ -41,7 +40,7 @@ bool InverseRealFFT::prepare (uint32_t newSize)
         const std::lock_guard<std::mutex> lock (plannerMutex());
         plan = fftwf_plan_dft_c2r_1d (static_cast<int> (newSize),
                                       reinterpret_cast<fftwf_complex*> (spectrumData),
-                                      outputData, FFTW_MEASURE);
+                                      outputData, FFTW_MEASURE | FFTW_NO_BUFFERING);
     }
     if (plan == nullptr)
     {
@@ -63,6 +62,7 @@ void InverseRealFFT::release()
         plan = nullptr;
     }
     fftwf_free (spectrumData);
+    fftwf_free (outputData);
     spectrumData = nullptr;
     outputData = nullptr;
     size = 0;

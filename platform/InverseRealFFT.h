@@ -27,7 +27,7 @@ public:
     // The half spectrum to fill before perform(): 2 * (size / 2 + 1) floats, re then im per bin.
     // perform() may overwrite it, so it must be filled completely before every call.
     float* spectrum() noexcept { return spectrumData; }
-    // The size real samples that perform() writes (over the spectrum: the transform is in place).
+    // The size real samples that perform() writes.
     const float* output() const noexcept { return outputData; }
 
     void perform() noexcept;
