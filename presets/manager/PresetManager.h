@@ -72,6 +72,8 @@ namespace Morvellan::Misc
         DirectoryItem& getUserFolderItem() const noexcept { return *userItem; }
 
         void setControlButtonSet (ControlButtonSet* buttons);
+        // The editor's name label, while it exists (the name editor opens over it when no row shows).
+        juce::Label* getPresetNameLabel() const noexcept { return nameLabel.getComponent(); }
         void setNameEditorHost (NameEditorHost* host) noexcept { nameEditorHost = host; }
         // Null restores the alert window.
         void setWarningNotifier (WarningNotifier* notifier) noexcept;

@@ -25,6 +25,7 @@ TEST_F (PresetFixture, LabelAndReloadFollowTheCurrentPresetAndMark)
     auto manager = makeManager();
     EditorControls controls;
     manager->setControlButtonSet (&controls);
+    EXPECT_EQ (manager->getPresetNameLabel(), &controls.label);
     EXPECT_EQ (controls.label.getText(), "*");
     EXPECT_FALSE (controls.reload.isEnabled());
 
@@ -62,6 +63,7 @@ TEST_F (PresetFixture, LabelAndReloadFollowTheCurrentPresetAndMark)
         EditorControls shortLived;
         manager->setControlButtonSet (&shortLived);
     }
+    EXPECT_EQ (manager->getPresetNameLabel(), nullptr);
     manager->setPresetChanged (true);
     manager->refreshControls();
 }
