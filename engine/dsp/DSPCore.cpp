@@ -69,49 +69,84 @@ void DSPCore::reset() noexcept
 }
 
 //==============================================================================
+// A value that is not a number (from a misbehaving host) leaves the parameter as it was.
+
 void DSPCore::setAttack (float x) noexcept
 {
+    if (! std::isfinite (x))
+        return;
     attackInput.store (x, std::memory_order_relaxed);
     envelopeChanged.store (true, std::memory_order_release);
 }
 
 void DSPCore::setRelease (float x) noexcept
 {
+    if (! std::isfinite (x))
+        return;
     releaseInput.store (x, std::memory_order_relaxed);
     envelopeChanged.store (true, std::memory_order_release);
 }
 
 void DSPCore::setPercussion (float knob) noexcept
 {
+    if (! std::isfinite (knob))
+        return;
     percussionInput.store (EnvelopeSettings::mapPercussion (knob), std::memory_order_relaxed);
     envelopeChanged.store (true, std::memory_order_release);
 }
 
 void DSPCore::setPortamento (float msPerOctave) noexcept
 {
+    if (! std::isfinite (msPerOctave))
+        return;
     portamentoInput.store (msPerOctave > 0.0f ? 12000.0f / (msPerOctave * internalRate) : noGlide,
                            std::memory_order_relaxed);
 }
 
-void DSPCore::setHarmonicity (float x) noexcept { harmonicityInput.store (x, std::memory_order_relaxed); }
-void DSPCore::setDissonance (float x) noexcept { dissonanceInput.store (x, std::memory_order_relaxed); }
-void DSPCore::setModulationRate (float hz) noexcept { modulationRateInput.store (hz, std::memory_order_relaxed); }
-void DSPCore::setPitchBend (float x) noexcept { pitchBendInput.store (x, std::memory_order_relaxed); }
+void DSPCore::setHarmonicity (float x) noexcept
+{
+    if (std::isfinite (x))
+        harmonicityInput.store (x, std::memory_order_relaxed);
+}
+
+void DSPCore::setDissonance (float x) noexcept
+{
+    if (std::isfinite (x))
+        dissonanceInput.store (x, std::memory_order_relaxed);
+}
+
+void DSPCore::setModulationRate (float hz) noexcept
+{
+    if (std::isfinite (hz))
+        modulationRateInput.store (hz, std::memory_order_relaxed);
+}
+
+void DSPCore::setPitchBend (float x) noexcept
+{
+    if (std::isfinite (x))
+        pitchBendInput.store (x, std::memory_order_relaxed);
+}
 
 void DSPCore::setModulationIntensity (float x) noexcept
 {
+    if (! std::isfinite (x))
+        return;
     intensityInput.store (x, std::memory_order_relaxed);
     intensityChanged.store (true, std::memory_order_release);
 }
 
 void DSPCore::setMasterVolume (float db) noexcept
 {
+    if (! std::isfinite (db))
+        return;
     volumeDbInput.store (db, std::memory_order_relaxed);
     volumeChanged.store (true, std::memory_order_release);
 }
 
 void DSPCore::setWeights (float a, float b, float c) noexcept
 {
+    if (! std::isfinite (a) || ! std::isfinite (b) || ! std::isfinite (c))
+        return;
     weightsInput.publish (Weights { a, b, c });
 }
 

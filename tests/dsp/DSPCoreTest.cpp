@@ -291,6 +291,33 @@ TEST (DSPCore, BadFramesNeverPutNonFiniteValuesInTheOutput)
     }
 }
 
+TEST (DSPCore, SettersIgnoreValuesThatAreNotNumbers)
+{
+    auto tone = makeSine (440.0f, sineAmplitude, 400);
+    CoreFixture f;
+    f.install (tone.get());
+    f.core->setModulationIntensity (0.5f);
+    f.core->setModulationRate (3.0f);
+    for (float bad : { NAN, INFINITY })
+    {
+        f.core->setAttack (bad);
+        f.core->setRelease (bad);
+        f.core->setPercussion (bad);
+        f.core->setPortamento (bad);
+        f.core->setHarmonicity (bad);
+        f.core->setDissonance (bad);
+        f.core->setModulationRate (bad);
+        f.core->setModulationIntensity (bad);
+        f.core->setPitchBend (bad);
+        f.core->setMasterVolume (bad);
+        f.core->setWeights (bad, 0.5f, 0.5f);
+    }
+    f.core->noteOn (69, 1.0f);
+    const auto out = f.render (8192, 2);
+    EXPECT_TRUE (allFinite (out));
+    EXPECT_GT (out.getMagnitude (0, 4096, 4096), 0.1f);
+}
+
 TEST (DSPCore, OutputDoesNotDependOnTheHostBlockLength)
 {
     auto pad = makeSingleZone (makeHarmonicSet (110.0f, 30, 80, [] (uint32_t i, uint32_t h) { return 400.0f / float (h + 1) * (1.0f + 0.01f * float (i)); }));
