@@ -33,8 +33,6 @@ namespace Morvellan::Parameter
         juce::String getText (float normalisedValue, int maximumStringLength) const override;
         float getValueForText (const juce::String& text) const override;
 
-        int getParameterIndex() const noexcept { return index; }
-
     private:
         const ParameterSet& parameters;
         const int index;

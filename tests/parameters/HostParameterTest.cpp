@@ -35,7 +35,6 @@ TEST (HostParameter, TwelveObjectsWithTheParameterNamesAsIds)
         EXPECT_EQ (all[(size_t) i]->getName (100), rig.parameters.getParameterName (i));
         EXPECT_EQ (all[(size_t) i]->isAutomatable(), i != masterVolume);
         EXPECT_EQ (all[(size_t) i]->getDefaultValue(), rig.record (i).defaultValue);
-        EXPECT_EQ (all[(size_t) i]->getParameterIndex(), i);
     }
     EXPECT_EQ (all[0]->getName (3), "Att");
 }
