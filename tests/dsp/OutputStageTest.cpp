@@ -107,6 +107,23 @@ TEST (DSPCoreOutput, MasterVolumeRampsOverTenMilliseconds)
     EXPECT_GT (ramp.getMagnitude (0, 441, 1500), before * 0.0009f);
 }
 
+TEST (DSPCoreOutput, FullTremoloDipsToAHalfPercentOfTheLevelAtItsTrough)
+{
+    CoreFixture f;
+    auto tone = ToneFixtures::makeSine (82.0f * 44100.0f / 8192.0f, 2048.0f, 3000);
+    for (auto& frame : tone->partialSets[0]->frames)
+        frame.fundamental = 440.0f;
+    f.install (tone.get());
+    f.core->setModulationRate (1.0f);
+    f.core->setModulationIntensity (1.0f); // depth 0.995, and a vibrato of an octave
+    f.core->noteOn (69, 1.0f);             // the modulation phase starts at 0 with the first note
+    const auto out = f.render (46000);
+    // Phases 0.5 and 1, where the vibrato passes its centre alike.
+    const float trough = out.getMagnitude (0, 22050 - 300, 600);
+    const float crest = out.getMagnitude (0, 44100 - 300, 600);
+    EXPECT_NEAR (trough / crest, 0.005f, 0.001f);
+}
+
 TEST (CubicInterpolator, KeepsDirectCurrentAndFrequency)
 {
     for (float outRate : { 32000.0f, 48000.0f, 96000.0f })
