@@ -2,6 +2,7 @@
 // favourites document) and to identifier resolution.
 #include "engine/catalogue/ToneColorManager.h"
 #include "platform/AppFolders.h"
+#include "platform/SafeXml.h"
 #include "tests/catalogue/TestTones.h"
 
 #include <cstdlib>
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     catalogue->findToneColorById (text);
     catalogue->findToneColorByExactId (text);
 
-    if (const auto xml = juce::parseXML (text))
+    if (const auto xml = Morvellan::Platform::parseXmlText (text))
     {
         ToneColorGroup scratch;
         // A folder without tone files, so that the catalogue does not grow from run to run.

@@ -1,6 +1,7 @@
 // Feeds arbitrary text to what the preset manager takes from saved states and documents: the
 // favourites document, restored identifiers and names typed by the user. No file may ever appear
 // outside the user preset folder.
+#include "platform/SafeXml.h"
 #include "presets/manager/PresetTreeItems.h"
 #include "tests/support/TemporaryHome.h"
 
@@ -101,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         manager.setWarningNotifier (&w.silent);
 
         const auto lines = juce::StringArray::fromLines (juce::String::fromUTF8 ((const char*) data, (int) size));
-        if (auto document = juce::parseXML (lines[0]))
+        if (auto document = Morvellan::Platform::parseXmlText (lines[0]))
             manager.getFavoriteList().loadFromXml (*document);
 
         for (int i = 1; i < lines.size(); ++i)
