@@ -134,7 +134,7 @@ TEST (CubicInterpolator, KeepsDirectCurrentAndFrequency)
         std::vector<float> dc (size_t (inputs), 0.5f);
         std::vector<float> sine (size_t (inputs), 0.0f);
         for (int i = 0; i < inputs; ++i)
-            sine[size_t (i)] = std::sin (2.0 * M_PI * 1000.0 * i / 44100.0);
+            sine[size_t (i)] = float (std::sin (2.0 * M_PI * 1000.0 * i / 44100.0));
         std::vector<float> out (size_t (outRate) + 16);
 
         uint32_t in = inputs, wanted = uint32_t (out.size());
