@@ -50,7 +50,8 @@ std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
     // JUCE's parser walks characters and would step past the end of a malformed sequence.
     if (text.isEmpty()
          || ! juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) text.getNumBytesAsUTF8())
-         || ! isSafeToParse (text))
+         || ! isSafeToParse (text)
+         || text.containsIgnoreCase ("<!ENTITY"))   // JUCE expands declared entities without limit
         return {};
 
     return juce::XmlDocument::parse (text);

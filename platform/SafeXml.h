@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-// JUCE's XmlDocument trusts its input in two ways that hostile files break: it recurses once per
+// JUCE's XmlDocument trusts its input in ways that hostile files break: it recurses once per
 // nesting level, and it never returns from a processing instruction followed by text inside an
 // element ("<a><?p?>x</a>"). These parsers screen the text first and refuse such documents.
 namespace Morvellan::Platform
@@ -13,7 +13,8 @@ namespace Morvellan::Platform
     constexpr juce::int64 maxXmlFileSize = 16 * 1024 * 1024;
 
     // The document element of the text, or null when the text is not well-formed, nests deeper
-    // than maxXmlNestingDepth, or has a processing instruction after its first element starts.
+    // than maxXmlNestingDepth, has a processing instruction after its first element starts, or
+    // declares entities (which JUCE would expand without limit).
     std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text);
 
     // The same for a file of valid UTF-8 text no larger than maxXmlFileSize; null otherwise.

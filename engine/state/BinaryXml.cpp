@@ -36,6 +36,10 @@ namespace BinaryXml
 
     std::unique_ptr<juce::XmlElement> parseText (const juce::String& text)
     {
+        // The engine never writes a document type declaration; refusing any keeps DTD tricks out.
+        if (text.containsIgnoreCase ("<!DOCTYPE"))
+            return {};
+
         return Morvellan::Platform::parseXmlText (text);
     }
 }

@@ -6,7 +6,8 @@
 
 // XML as the engine stores it: plain text for the favourites file, and the processor's binary
 // form (a magic number, a length, UTF-8 text) for patches and saved states. Both readers refuse
-// documents nested deeper than any the engine writes, and what JUCE's parser would hang on.
+// documents nested deeper than any the engine writes, document type declarations, which the engine
+// never writes, and what JUCE's parser would hang on.
 namespace BinaryXml
 {
     constexpr int maxNestingDepth = Morvellan::Platform::maxXmlNestingDepth;
@@ -18,6 +19,7 @@ namespace BinaryXml
     // Replaces the block's content with the binary form of the element.
     void write (const juce::XmlElement& element, juce::MemoryBlock& destination);
 
-    // The element of an XML text, or null when it is not valid UTF-8, unparsable or too deeply nested.
+    // The element of an XML text, or null when it is not valid UTF-8, unparsable, too deeply
+    // nested or declares a document type.
     std::unique_ptr<juce::XmlElement> parseText (const juce::String& text);
 }

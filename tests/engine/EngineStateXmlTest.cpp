@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
     const Patch::ParameterNames names { "Attack", "Release", "Percussion", "Portamento", "ModulationRate",
@@ -188,6 +190,16 @@ TEST (BinaryXml, RejectsWhatIsNotAnElement)
                                               0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 'd', 'r', 0xff, '?', '>' };
     const juce::MemoryBlock brokenUtf8 (brokenUtf8Bytes, sizeof (brokenUtf8Bytes));
 
+    auto textBlock = [] (const char* text)
+    {
+        juce::MemoryBlock b;
+        BinaryXml::write (juce::XmlElement ("x"), b);
+        b.setSize (8);
+        b.append (text, std::strlen (text));
+        static_cast<juce::uint32*> (b.getData())[1] = (juce::uint32) std::strlen (text);
+        return b;
+    };
+
     struct Case { const char* what; juce::MemoryBlock block; };
     const Case cases[] = {
         { "empty",                 juce::MemoryBlock() },
@@ -197,6 +209,9 @@ TEST (BinaryXml, RejectsWhatIsNotAnElement)
         { "truncated text",        juce::MemoryBlock (good.getData(), good.getSize() / 2) },
         { "random bytes",          noise },
         { "nested 2000 deep",    deepBlock },
+        { "entity expansion",    textBlock ("<!DOCTYPE a [<!ENTITY e \"&e;&e;\">]><Vandrell_Parameters Attack=\"&e;\"/>") },
+        { "external entity",     textBlock ("<!doctype a SYSTEM \"/etc/passwd\"><a>&x;</a>") },
+        { "malformed UTF-8",     textBlock ("<Vandrell_Parameters Attack=\"0.5\"/>\xc3") },
         { "broken UTF-8 at end",   brokenUtf8 },
     };
 
