@@ -1,16 +1,10 @@
 #include "engine/processor/FavoritesFile.h"
 
-#include "engine/state/BinaryXml.h"
 #include "platform/AppFolders.h"
+#include "platform/SafeXml.h"
 
 namespace FavoritesFile
 {
-    namespace
-    {
-        // Far beyond any list of favourites; a bigger file is not ours to parse.
-        constexpr juce::int64 maxFileSize = 16 * 1024 * 1024;
-    }
-
     juce::File location()
     {
         return Morvellan::Platform::userMakerFolder().getChildFile ("Vandrell.Favorites.xml");
@@ -18,11 +12,8 @@ namespace FavoritesFile
 
     std::unique_ptr<juce::XmlElement> read()
     {
-        const auto file = location();
-        if (! file.existsAsFile() || file.getSize() > maxFileSize)
-            return {};
-
-        return BinaryXml::parseText (file.loadFileAsString());
+        // Size, UTF-8 and structure are checked before JUCE's parser sees the bytes.
+        return Morvellan::Platform::parseXmlFile (location());
     }
 
     std::unique_ptr<juce::XmlElement> readForUpdate()
