@@ -22,10 +22,15 @@ namespace FastMath
     inline Vec loadPartial (const float* p, uint32_t n) noexcept
     {
         Vec v = splat (0.0f);
-        std::memcpy (&v, p, n * sizeof (float));
+        for (uint32_t l = 0; l < n; ++l)
+            v[l] = p[l];
         return v;
     }
-    inline void storePartial (float* p, Vec v, uint32_t n) noexcept { std::memcpy (p, &v, n * sizeof (float)); }
+    inline void storePartial (float* p, Vec v, uint32_t n) noexcept
+    {
+        for (uint32_t l = 0; l < n; ++l)
+            p[l] = v[l];
+    }
 
     // Runs body (first index, lane count) over [0, count) four lanes at a time; the last call
     // may cover fewer lanes. get and put read and write that many lanes.

@@ -41,7 +41,11 @@ public:
             const Lanes r = (lanes >> 16) & 0x7fffu;
             const Values v = 2.0f * (__builtin_convertvector (r, Values) * 3.0518509e-05f) - 1.0f;
             const uint32_t m = n - i < 4 ? n - i : 4;
-            std::memcpy (out + i, &v, m * sizeof (float));
+            if (m == 4)
+                std::memcpy (out + i, &v, sizeof v);
+            else
+                for (uint32_t l = 0; l < m; ++l)
+                    out[i + l] = v[l];
             state = lanes[m - 1];
             lanes = lanes * step + c4;
         }
