@@ -1,0 +1,45 @@
+// The identity hosts see against what the engine really does.
+#include "engine/processor/AudioEngine.h"
+#include "rtas/PluginIdentity.h"
+#include "tests/support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+namespace id = Morvellan::PluginIdentity;
+
+TEST (PluginIdentity, CodesAndVersionAreTheStoredValues)
+{
+    EXPECT_EQ (id::manufacturerCode, 0x4d766c6eu);   // "Mvln"
+    EXPECT_EQ (id::productCode, 0x5644726cu);        // "VDrl"
+    EXPECT_EQ (id::versionCode, 66052u);
+    EXPECT_EQ (id::effectTypeIdentifier (0), 1784897889u);
+    EXPECT_EQ (id::effectTypeIdentifier (1), 1784897890u);
+    EXPECT_STREQ (id::combinedName, (std::string (id::longName) + "\n" + id::shortName).c_str());
+}
+
+TEST (PluginIdentity, EngineTakesEveryAnnouncedConfigurationAndNoInputs)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    Morvellan::Testing::TemporaryHome home;
+    std::unique_ptr<juce::AudioProcessor> engine (createPluginFilter());
+
+    EXPECT_EQ (engine->getName(), juce::String (id::shortName));
+    EXPECT_EQ (engine->acceptsMidi(), id::acceptsMidi);
+    EXPECT_EQ (engine->producesMidi(), id::producesMidi);
+
+    for (const auto& config : id::channelConfigurations)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (config.outputs));
+        EXPECT_EQ (config.inputs, 0);
+        EXPECT_TRUE (engine->checkBusesLayoutSupported (layout)) << config.outputs << " outputs";
+
+        layout.inputBuses.add (juce::AudioChannelSet::stereo());
+        EXPECT_FALSE (engine->checkBusesLayoutSupported (layout)) << "with inputs";
+    }
+
+    // Only "MasterVolume", the last host parameter, is not automatable.
+    ASSERT_EQ (engine->getNumParameters(), 12);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ (engine->isParameterAutomatable (i), i != 11) << i;
+}
