@@ -63,6 +63,7 @@ namespace
         for (int n = 0; n < voices; ++n)
             core.noteOn (40 + n, 0.8f);
         juce::AudioSampleBuffer buffer (2, hop);
+        const juce::ScopedNoDenormals noDenormals; // as in the engine's audio callback
         for (auto _ : state)
         {
             for (int block = 0; block < blocks; ++block)
