@@ -89,6 +89,23 @@ TEST (DSPCoreOutput, MonoIsDryAndStereoEchoesDifferently)
     EXPECT_NEAR (s.getSample (1, 800), m.getSample (0, 800) + 0.037626f * m.getSample (0, 800 - 774), 1e-6f);
 }
 
+TEST (DSPCoreOutput, SilencedVoicesLeaveTheirMixedBlockAndTheEchoesToRingOut)
+{
+    auto tone = ToneFixtures::makeSine (440.0f, 2048.0f, 300);
+    CoreFixture f;
+    f.install (tone.get());
+    f.core->noteOn (69, 1.0f);
+    f.render (4096 + 100, 2); // 100 samples into a voice block
+    f.core->allNotesOff();
+    EXPECT_EQ (tone->voiceCount.load(), 0);
+    const auto out = f.render (4096, 2);
+    EXPECT_GT (out.getMagnitude (0, 0, 412), 0.1f);        // the rest of the block already mixed
+    EXPECT_GT (out.getMagnitude (0, 412, 2000), 0.001f);   // echoes of what was played
+    EXPECT_GT (out.getMagnitude (1, 412, 2000), 0.001f);
+    const auto later = f.render (44100, 2);
+    EXPECT_LT (later.getMagnitude (0, 44100 - 4096, 4096), 1e-6f); // and they die away
+}
+
 TEST (DSPCoreOutput, MasterVolumeRampsOverTenMilliseconds)
 {
     CoreFixture f;
