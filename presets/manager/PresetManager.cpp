@@ -99,6 +99,13 @@ void PresetManager::setCurrentPreset (PresetTreeItemBase* item)
     currentItem = item;
     presetChanged.store (false, std::memory_order_release);
     refreshControls();
+    tellBrowserCurrentChanged();
+}
+
+void PresetManager::tellBrowserCurrentChanged()
+{
+    if (browser != nullptr)
+        browser->postCommandMessage (0);
 }
 
 void PresetManager::setPresetChanged (bool changed) noexcept
@@ -131,6 +138,7 @@ void PresetManager::clearCurrentPreset (const juce::String& nameToRemember)
     currentItem = nullptr;
     rememberedName = nameToRemember;
     refreshControls();
+    tellBrowserCurrentChanged();
 }
 
 juce::String PresetManager::getCurrentPresetId() const

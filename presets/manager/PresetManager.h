@@ -23,6 +23,7 @@ namespace Morvellan::Misc
         class FileItem;
         class DirectoryItem;
         class FavoriteItem;
+        class PresetTreeComponent;
 
         // The engine: provides and applies the bytes of preset files.
         class PresetClient
@@ -75,6 +76,12 @@ namespace Morvellan::Misc
         // The editor's name label, while it exists (the name editor opens over it when no row shows).
         juce::Label* getPresetNameLabel() const noexcept { return nameLabel.getComponent(); }
         void setNameEditorHost (NameEditorHost* host) noexcept { nameEditorHost = host; }
+        // The editor over an item's row or the name label; what the manager uses until told otherwise.
+        static NameEditorHost& inPlaceNameEditor();
+
+        // A new browser over both trees; the caller owns it. The manager keeps its selection on
+        // the current preset for as long as it lives.
+        std::unique_ptr<PresetTreeComponent> getPresetTreeComponent();
         // Null restores the alert window.
         void setWarningNotifier (WarningNotifier* notifier) noexcept;
 
@@ -119,6 +126,7 @@ namespace Morvellan::Misc
     private:
         void timerCallback() override;
         void clearCurrentPreset (const juce::String& nameToRemember);
+        void tellBrowserCurrentChanged();
 
         PresetClient& client;
         std::unique_ptr<PresetTreeRootItem> rootItem;
@@ -133,7 +141,8 @@ namespace Morvellan::Misc
         juce::String rememberedName;
         std::array<juce::Component::SafePointer<juce::Button>, 4> controlButtons;
         juce::Component::SafePointer<juce::Label> nameLabel;
-        NameEditorHost* nameEditorHost = nullptr;
+        NameEditorHost* nameEditorHost = &inPlaceNameEditor();
+        juce::Component::SafePointer<juce::Component> browser;
         AlertWindowWarningNotifier alertNotifier;
         WarningNotifier* warningNotifier = &alertNotifier;
 

@@ -56,6 +56,10 @@ namespace Morvellan::Misc
         virtual void acceptDrop (PresetTreeItemBase*) {}
         virtual juce::Value* getFavoriteValue() { return nullptr; }
 
+        // The browser's row for this item; the tree view owns it, so it may be gone.
+        std::unique_ptr<juce::Component> createItemComponent() override;
+        juce::Component* getRow() const noexcept { return row.getComponent(); }
+
         // Opens every parent and scrolls the tree view (if any) to the item.
         void reveal();
 
@@ -63,17 +67,23 @@ namespace Morvellan::Misc
         // or the next one after it. Ends without activating anything in a tree without presets.
         bool activateFirstPreset (bool backwards);
         bool activateNextPreset (bool backwards);
+
+    private:
+        juce::Component::SafePointer<juce::Component> row;
     };
 
     // An item backed by a file or folder on disk.
     class PresetManager::FileRepresentingItem : public PresetManager::PresetTreeItemBase
     {
     public:
+        class PresetNameQuestioner;
+
         FileRepresentingItem (const juce::File& fileOnDisk, bool isReadOnly);
 
         const juce::File& getFile() const noexcept { return file; }
         bool isReadOnly() const noexcept { return readOnly; }
         bool isEditable() const override;
+        void showContextMenu() override;
 
         // Re-bases this item and its sub-items onto a new parent folder.
         void updateParentDirectory (const juce::File& newParentFolder);

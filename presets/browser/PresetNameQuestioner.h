@@ -1,0 +1,43 @@
+#pragma once
+
+#include "presets/manager/PresetTreeItems.h"
+
+namespace Morvellan::Misc
+{
+    // The in-place name editor over a row or the preset name label. Return renames; Escape or a
+    // click elsewhere keeps the name. It owns itself: it goes when done or when its target goes.
+    class PresetManager::FileRepresentingItem::PresetNameQuestioner : public juce::TextEditor::Listener,
+                                                                      public juce::ComponentListener,
+                                                                      private juce::AsyncUpdater
+    {
+    public:
+        static constexpr const char* allowedCharacters =
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890 _().";
+
+        // Over the item's row when it shows, else over the manager's name label, else nothing.
+        // The editor found, or null.
+        static PresetNameQuestioner* open (FileRepresentingItem& item);
+
+        PresetNameQuestioner (FileRepresentingItem& item, juce::Component& target);
+        ~PresetNameQuestioner() override;
+
+        juce::TextEditor& getEditor() noexcept { return editor; }
+
+        void textEditorReturnKeyPressed (juce::TextEditor&) override;
+        void textEditorEscapeKeyPressed (juce::TextEditor&) override;
+        void textEditorFocusLost (juce::TextEditor&) override;
+        void componentBeingDeleted (juce::Component&) override;
+
+    private:
+        void finish();
+        void handleAsyncUpdate() override;
+
+        juce::TextEditor editor { "NameQuestioner" };
+        juce::Component::SafePointer<juce::Component> target;
+        FileRepresentingItem* item;
+        PresetManager* manager;
+        bool finished = false;
+
+        JUCE_DECLARE_NON_COPYABLE (PresetNameQuestioner)
+    };
+}
