@@ -45,8 +45,8 @@ PresetManager::PresetTreeComponent::ResizerBar::ResizerBar (juce::StretchableLay
 
 void PresetManager::PresetTreeComponent::ResizerBar::hasBeenMoved()
 {
-    if (auto* browser = findParentComponentOfClass<PresetTreeComponent>())
-        browser->layOut (false);
+    if (auto* owner = findParentComponentOfClass<PresetTreeComponent>())
+        owner->layOut (false);
 }
 
 //==============================================================================

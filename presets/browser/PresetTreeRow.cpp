@@ -4,7 +4,8 @@ namespace Morvellan::Misc
 {
 namespace
 {
-    using Row = PresetManager::PresetTreeComponent::ItemComponent;
+    using Browser = PresetManager::PresetTreeComponent;
+    using Row = Browser::ItemComponent;
 
     bool isSameOrInside (const juce::TreeViewItem* candidate, const juce::TreeViewItem* ancestor)
     {
@@ -12,6 +13,12 @@ namespace
             if (p == ancestor)
                 return true;
         return false;
+    }
+
+    Browser::LookAndFeel* drawingObjectFor (juce::Component& component)
+    {
+        auto* owner = component.findParentComponentOfClass<Browser>();
+        return owner != nullptr ? owner->getTreeLookAndFeel() : nullptr;
     }
 }
 
@@ -30,8 +37,7 @@ Row::ItemButton::ItemButton (int buttonKind)
 
 void Row::ItemButton::paintButton (juce::Graphics& g, bool isMouseOver, bool)
 {
-    auto* browser = findParentComponentOfClass<PresetTreeComponent>();
-    auto* drawing = browser != nullptr ? browser->getTreeLookAndFeel() : nullptr;
+    auto* drawing = drawingObjectFor (*this);
     if (drawing == nullptr)
         return;
 
@@ -94,11 +100,10 @@ void Row::paint (juce::Graphics& g)
     const int textLeft = button != nullptr ? button->getWidth() + 2 : 0;
     g.drawText (item.getUniqueName(), getLocalBounds().withTrimmedLeft (textLeft), juce::Justification::centredLeft, true);
 
-    auto* browser = findParentComponentOfClass<PresetTreeComponent>();
-    auto* drawing = browser != nullptr ? browser->getTreeLookAndFeel() : nullptr;
-    auto* manager = findPresetManager (&item);
-    if (drawing != nullptr && manager != nullptr && ! item.isFile()
-        && static_cast<juce::TreeViewItem*> (&manager->getActiveUserFolder()) == &item)
+    auto* drawing = drawingObjectFor (*this);
+    auto* treeManager = findPresetManager (&item);
+    if (drawing != nullptr && treeManager != nullptr && ! item.isFile()
+        && static_cast<juce::TreeViewItem*> (&treeManager->getActiveUserFolder()) == &item)
         drawing->drawActiveFolderMark (g, getLocalBounds());
 }
 
