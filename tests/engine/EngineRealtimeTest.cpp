@@ -1,4 +1,4 @@
-#include "tests/engine/EngineFixture.h"
+#include "tests/engine/EngineWithTonePack.h"
 
 #include "ScopedRealtimeRegion.h"
 #include "engine/state/BinaryXml.h"
@@ -6,9 +6,9 @@
 #include <thread>
 
 // processBlock runs on its own thread under the real-time sanitizer while the message thread
-// plays notes, moves parameters, swaps tone colours and restores states; an allocation, a lock
-// or a blocking call inside a block aborts the test.
-TEST_F (EngineFixture, ProcessBlockNeitherAllocatesNorLocks)
+// plays notes, moves parameters, swaps tone colours (loaded on the catalogue's threads) and
+// restores states; an allocation, a lock or a blocking call inside a block aborts the test.
+TEST_F (EngineWithTonePack, ProcessBlockNeitherAllocatesNorLocks)
 {
     juce::MemoryBlock savedState;
     engine->getStateInformation (savedState);
@@ -63,7 +63,7 @@ TEST_F (EngineFixture, ProcessBlockNeitherAllocatesNorLocks)
             engine->setParameter (step % 11, (float) (step % 10) / 10.0f);
             engine->keyboardState.noteOff (1, 40 + (step + 20) % 40, 0.0f);
             if (step % 50 == 10)
-                engine->setToneColor (step % 2, step % 3);
+                engine->setToneColor (1 + step % numTones, step % 3);   // installed by loader threads
             if (step % 50 == 30)
                 engine->setStateInformation (savedState.getData(), (int) savedState.getSize());
             if (step % 50 == 40)

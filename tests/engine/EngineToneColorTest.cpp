@@ -125,3 +125,20 @@ TEST_F (EngineWithTonePack, AGoneEngineHasGivenBackItsToneColours)
     EXPECT_EQ (catalogue.getSlotUsers (2), 1);
     EXPECT_EQ (catalogue.getSlotUsers (1), 1);
 }
+
+TEST_F (EngineWithTonePack, AToneColorPickedOverBeforeItLoadedNeverStays)
+{
+    for (int slot = 0; slot < AudioEngine::numSlots; ++slot)
+        ASSERT_TRUE (waitUntilLoaded (slot));
+
+    engine->setToneColor (4, 0);
+    engine->setToneColor (5, 0);
+    ASSERT_TRUE (waitUntilLoaded (0));
+    std::this_thread::sleep_for (std::chrono::milliseconds (50));   // a late delivery of 4 too
+
+    EXPECT_EQ (loaded (0), 5);
+    auto& catalogue = engine->getCatalogue();
+    EXPECT_EQ (catalogue.getSlotUsers (4), 0);
+    EXPECT_EQ (catalogue.getSlotUsers (5), 1);
+    EXPECT_EQ (catalogue.getSlotUsers (1), 0);   // slot A's previous tone colour was given back
+}
