@@ -404,11 +404,13 @@ void AudioEngine::getPresetData (juce::MemoryBlock& destination)
 
 void AudioEngine::loadPresetData (const juce::MemoryBlock& data)
 {
-    const auto element = BinaryXml::read (data.getData(), data.getSize());
-    if (element == nullptr)
-        return;
+    if (const auto element = BinaryXml::read (data.getData(), data.getSize()))
+        loadPatch (*element);
+}
 
-    if (const auto patch = Patch::fromXml (*element, currentPatch(), parameterNames()))
+void AudioEngine::loadPatch (const juce::XmlElement& element)
+{
+    if (const auto patch = Patch::fromXml (element, currentPatch(), parameterNames()))
         applyPatch (*patch);
 
     postToEditor (refreshAfterPresetCommand);
@@ -494,18 +496,16 @@ void AudioEngine::setStateInformation (const void* data, int sizeInBytes)
         applyMasterVolume (state->masterVolume);
         presetBrowserVisible = state->presetBrowserVisible;
 
+        // Taken from the element itself: JUCE cannot write back every element it parsed (text
+        // before a nested element makes it write a null line break).
         if (state->patch != nullptr)
-        {
-            juce::MemoryBlock patchData;
-            BinaryXml::write (*state->patch, patchData);
-            loadPresetData (patchData);
-        }
+            loadPatch (*state->patch);
 
         presetManager->setPresetChanged (state->presetChanged);
     }
     else if (element->getTagName().equalsIgnoreCase (Patch::tagName))
     {
-        loadPresetData (juce::MemoryBlock (data, (size_t) sizeInBytes));
+        loadPatch (*element);
         applyMasterVolume (readNormalisedAttribute (*element, "MasterVolume", bareStateMasterVolume));
     }
     else

@@ -156,6 +156,8 @@ private:
     bool canQueueForAudioThread() const noexcept { return ! isSuspended() && ! isNonRealtime(); }
     void stopAllVoices() noexcept { dspCore.allNotesOff(); }
     void markPresetChanged() noexcept;
+    // Takes the patch's values, if the element is one, and tells the editor.
+    void loadPatch (const juce::XmlElement& element);
     void applyPatch (const Patch& patch);
     Patch currentPatch() const;
     void applyWeights (const std::array<float, 3>& weights);

@@ -4,6 +4,7 @@
 #include "engine/state/BinaryXml.h"
 #include "presets/manager/PresetTreeItems.h"
 
+#include <cstring>
 #include <thread>
 
 using Events = std::vector<std::pair<int, juce::MidiMessage>>;
@@ -299,6 +300,16 @@ TEST_F (EngineFixture, HostileStateLeavesTheEngineAsItWasOrClamps)
         return block;
     };
 
+    // Bytes as a host would hand them over, for text JUCE parses but cannot write back.
+    auto rawBinary = [] (const char* text)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) std::strlen (text));
+        out.write (text, std::strlen (text));
+        return out.getMemoryBlock();
+    };
+
     juce::Random random (77);
     juce::MemoryBlock noise (2048);
     random.fillBitsRandomly (noise.getData(), noise.getSize());
@@ -310,6 +321,7 @@ TEST_F (EngineFixture, HostileStateLeavesTheEngineAsItWasOrClamps)
         { "truncated state",   truncated, true },
         { "empty",             juce::MemoryBlock(), true },
         { "unknown tag",       binary (R"(<Something Attack="0.9"/>)"), true },
+        { "text before nested elements", rawBinary (R"(<Vandrell_Plugin_State Version="1"><Vandrell_Parameters Attack="0.25">x<a><b/></a></Vandrell_Parameters></Vandrell_Plugin_State>)"), false },
         { "nan and huge",      binary (R"(<Vandrell_Plugin_State Version="1" MasterVolume="nan">
                                              <Vandrell_Parameters Percussion="nan" Attack="1e999"/></Vandrell_Plugin_State>)"), false },
         { "out of range",      binary (R"(<vandrell_parameters Attack="7" Release="-3" MasterVolume="2"/>)"), false },
