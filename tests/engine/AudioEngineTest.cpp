@@ -428,6 +428,9 @@ TEST_F (EngineFixture, OnlyANewRateRebuildsTheCore)
 
 TEST_F (EngineFixture, FactoryMakesAnEngine)
 {
+    // The factory reaches JUCE's desktop, which would join any X server found at ":0"; this
+    // test needs none, and one going away under it would end the process.
+    setenv ("DISPLAY", ":65000", 1);
     std::unique_ptr<juce::AudioProcessor> made (createPluginFilter());   // native alerts: none on Linux
     ASSERT_NE (dynamic_cast<AudioEngine*> (made.get()), nullptr);
     EXPECT_EQ (made->getName(), "Vandrell");

@@ -120,7 +120,9 @@ int main (int argc, char* argv[])
     if (! midiOk)
         return fail ("cannot read MIDI file " + midiFile.getFullPathName());
 
-    std::unique_ptr<AudioEngine> engine (static_cast<AudioEngine*> (createPluginFilter()));
+    // Made directly rather than through createPluginFilter, whose look-and-feel setting would
+    // have JUCE's desktop join an X server: an offline renderer has no windows.
+    auto engine = std::make_unique<AudioEngine>();
 
     auto loadFile = [] (const juce::String& path, juce::MemoryBlock& data)
     {
