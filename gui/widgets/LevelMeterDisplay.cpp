@@ -52,14 +52,17 @@ void LevelMeterDisplay::paint (juce::Graphics& g)
     const auto height = (float) getHeight();
     const float corner = 0.5f * std::min (height, length);
 
-    g.setColour (findColour (backgroundColourId, true));
-    g.fillRoundedRectangle (0.0f, 0.0f, length, height, corner);
+    if (length > 0.0f)
+    {
+        g.setColour (findColour (backgroundColourId, true));
+        g.fillRoundedRectangle (0.0f, 0.0f, length, height, corner);
 
-    g.setFillType (levelFill);
-    if (length >= height)
-        g.fillRoundedRectangle (0.0f, 0.0f, length * proportion, height, corner);
-    else
-        g.fillRoundedRectangle (0.0f, 0.0f, length, height * proportion, corner);
+        g.setFillType (levelFill);
+        if (length >= height)
+            g.fillRoundedRectangle (0.0f, 0.0f, length * proportion, height, corner);
+        else
+            g.fillRoundedRectangle (0.0f, 0.0f, length, height * proportion, corner);
+    }
 
     if (clipped)
     {

@@ -31,25 +31,27 @@ juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Colour colour)
 TEST (SharedLookAndFeel, OneInstanceWhileHeldAndAFreshOneAfterTheLastRelease)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    juce::WeakReference<juce::LookAndFeel> observed;
+    juce::Typeface::Ptr firstFace;
     {
         auto first = VandrellLookAndFeel::getSharedInstance();
         auto second = VandrellLookAndFeel::getSharedInstance();
         EXPECT_EQ (first.get(), second.get());
-        observed = first.get();
+        EXPECT_EQ (first->getReferenceCount(), 2);
+        firstFace = first->getTypefaceForFont (juce::Font());
         juce::LookAndFeel::setDefaultLookAndFeel (first.get());
         first = nullptr;
-        EXPECT_NE (observed.get(), nullptr) << "still held by the second pointer";
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), second.get()) << "still held by the second pointer";
     }
-    EXPECT_EQ (observed.get(), nullptr);
     EXPECT_EQ (dynamic_cast<VandrellLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr)
-        << "the Desktop falls back to the framework's look";
+        << "gone with its last holder; the Desktop falls back to the framework's look";
 
     auto third = VandrellLookAndFeel::getSharedInstance();
     ASSERT_NE (third.get(), nullptr);
+    EXPECT_EQ (third->getReferenceCount(), 1);
     EXPECT_EQ (third->findColour (juce::PopupMenu::headerTextColourId), juce::Colour (0xffdeaf40));
     auto face = third->getTypefaceForFont (juce::Font());
-    ASSERT_NE (dynamic_cast<juce::CustomTypeface*> (face.get()), nullptr) << "typeface read again";
+    ASSERT_NE (dynamic_cast<juce::CustomTypeface*> (face.get()), nullptr);
+    EXPECT_NE (face, firstFace) << "typeface read again";
 }
 
 TEST_F (LookFixture, ColourTableOverridesTheFrameworkValues)
