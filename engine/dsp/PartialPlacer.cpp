@@ -114,7 +114,7 @@ void PartialPlacer::prepare (uint32_t numBins)
 {
     skirt.assign (numBins + 1, 0.0f);
     skirtReversed.assign (numBins + 1, 0.0f);
-    reached.assign (numBins, 0);
+    reached.assign (numBins + 1, 0);
     randomPhases.assign (numBins, 0.0f);
 }
 
@@ -152,7 +152,7 @@ void PartialPlacer::spreadPartials (const SpectralBuffer& frame, float spread,
                                     RandomGenerator& generator, BinSpectrum& bins) noexcept
 {
     bins.markDense (0, 0);
-    const auto numBins = static_cast<int32_t> (std::min (bins.size(), static_cast<uint32_t> (reached.size())));
+    const auto numBins = static_cast<int32_t> (std::min (bins.size(), static_cast<uint32_t> (reached.size()) - 1));
     const uint32_t count = std::min (frame.count, static_cast<uint32_t> (frame.amplitude.size()));
     const float fundamentalBins = static_cast<float> (fftSize) * frame.fundamental / internalRate;
     if (! (fundamentalBins >= 1.0f && fundamentalBins < static_cast<float> (numBins)))
@@ -185,13 +185,15 @@ void PartialPlacer::spreadPartials (const SpectralBuffer& frame, float spread,
             addSkirt (amplitude, down0, down1, skirtReversed.data() + (down0 - (k - width)), a);
             if (up0 <= up1)
             {
-                std::fill (mark + up0, mark + up1 + 1, 1);
+                ++mark[up0];
+                --mark[up1 + 1];
                 lowest = std::min (lowest, up0);
                 highest = std::max (highest, up1);
             }
             if (down0 <= down1)
             {
-                std::fill (mark + down0, mark + down1 + 1, 1);
+                ++mark[down0];
+                --mark[down1 + 1];
                 lowest = std::min (lowest, down0);
                 highest = std::max (highest, down1);
             }
@@ -207,19 +209,17 @@ void PartialPlacer::spreadPartials (const SpectralBuffer& frame, float spread,
         const auto span = static_cast<uint32_t> (highest - lowest + 1);
         generator.fillBipolar (randomPhases.data(), span);
         float* phase = bins.phase.data() + lowest;
-        int32_t* m = mark + lowest;
+        // mark holds where skirts start (+1) and end (-1): its running sum counts the skirts
+        // that reach a bin.
         const float* r = randomPhases.data();
-        uint32_t i = 0;
-        for (; i + FastMath::lanes <= span; i += FastMath::lanes)
+        int32_t skirts = 0;
+        for (uint32_t i = 0; i < span; ++i)
         {
-            FastMath::IVec reachedLanes;
-            std::memcpy (&reachedLanes, m + i, sizeof reachedLanes);
-            const FastMath::Vec random = FastMath::load (r + i) * pi;
-            FastMath::store (phase + i, FastMath::select (reachedLanes != 0, random, FastMath::load (phase + i)));
+            skirts += mark[lowest + static_cast<int32_t> (i)];
+            mark[lowest + static_cast<int32_t> (i)] = 0;
+            phase[i] = skirts > 0 ? pi * r[i] : phase[i];
         }
-        for (; i < span; ++i)
-            phase[i] = m[i] != 0 ? pi * r[i] : phase[i];
-        std::fill (m, m + span, 0);
+        mark[highest + 1] = 0;
     }
 
     const FastMath::Vec partialEnergy = sumOfSquares (frame.amplitude.data(), count);

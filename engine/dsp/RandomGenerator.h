@@ -28,6 +28,7 @@ public:
     void fillBipolar (float* out, uint32_t n) noexcept
     {
         typedef uint32_t Lanes __attribute__ ((vector_size (16)));
+        typedef int32_t SignedLanes __attribute__ ((vector_size (16)));
         typedef float Values __attribute__ ((vector_size (16)));
         constexpr uint32_t a = 214013u, c = 2531011u;
         constexpr uint32_t a2 = a * a, a3 = a2 * a, a4 = a3 * a;
@@ -38,7 +39,8 @@ public:
         uint32_t i = 0;
         for (; i < n; i += 4)
         {
-            const Lanes r = (lanes >> 16) & 0x7fffu;
+            // 15-bit values: converting them as signed is exact and has a vector instruction.
+            const SignedLanes r = (SignedLanes) ((lanes >> 16) & 0x7fffu);
             const Values v = 2.0f * (__builtin_convertvector (r, Values) * 3.0518509e-05f) - 1.0f;
             const uint32_t m = n - i < 4 ? n - i : 4;
             if (m == 4)
