@@ -1,0 +1,3 @@
+#include "standalone/StandaloneApplication.h"
+
+START_JUCE_APPLICATION (StandaloneApplication)

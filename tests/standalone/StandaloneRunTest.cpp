@@ -1,0 +1,195 @@
+// The standalone program run in process, as a user starts it twice: the first run opens the
+// audio device saved in the settings (JACK), loads quickload files by command and key, opens the
+// options and quits by its own command; the second run must come back with the state of the
+// first. Needs a display and a JACK server (run-with-display.sh, with-jack.sh); quits by itself.
+//   vandrell_standalone_run_test first|second HOME_DIR
+#include "engine/processor/AudioEngine.h"
+#include "gui/options/AudioSetupDialog.h"
+#include "layouts/ResourceManager.h"
+#include "presets/ApplicationPropertiesUser.h"
+#include "standalone/MainWindow.h"
+#include "standalone/StandaloneApplication.h"
+
+#include <iostream>
+
+namespace
+{
+    namespace Keys = Morvellan::Misc::SettingsKeys;
+
+    int failures = 0;
+    juce::String phase;
+
+    void check (bool condition, const juce::String& what)
+    {
+        std::cout << (condition ? "  ok   " : "  FAIL ") << what << std::endl;
+        if (! condition)
+            ++failures;
+    }
+
+    constexpr int attack = 0, masterVolume = 11;
+    constexpr float firstRunVolume = 0.3f;
+
+    // Drives the running program from its message loop, one step per tick.
+    class Script : private juce::Timer
+    {
+    public:
+        explicit Script (StandaloneApplication& appToDrive) : app (appToDrive) { startTimer (50); }
+
+    private:
+        void timerCallback() override
+        {
+            if (++ticks > 400)   // 20 s
+            {
+                check (false, "the script finished in time (stuck at step " + juce::String (step) + ")");
+                finish();
+                return;
+            }
+
+            auto* device = app.getDeviceManager() != nullptr ? app.getDeviceManager()->getCurrentAudioDevice() : nullptr;
+            if (step == 0)
+            {
+                if (device == nullptr || ! device->isPlaying())
+                    return;
+                check (device->getTypeName() == "JACK", "the saved device type is opened: " + device->getTypeName());
+                check (device->getActiveOutputChannels().countNumberOfSetBits() == 2, "two outputs are active");
+                check (app.getEngine()->getTotalNumInputChannels() == 0, "the engine takes no inputs");
+                check (app.getMainWindow() != nullptr && app.getMainWindow()->isOnDesktop(), "the main window is shown");
+                check (app.getMainWindow()->getName() == "Vandrell", "the window is titled Vandrell");
+                phase == "first" ? firstRun() : secondRun();
+                step = 1;
+            }
+            else if (step == 1)
+            {
+                // The options dialog opened by the command is modal; the hardware page comes first.
+                auto* dialog = dynamic_cast<AudioSetupDialog*> (juce::Component::getCurrentlyModalComponent());
+                check (dialog != nullptr, "the options dialog is modal");
+                if (dialog != nullptr)
+                {
+                    auto* tabs = dynamic_cast<juce::TabbedComponent*> (
+                        Morvellan::Resources::findChildByName (dialog->getContentComponent(), "OptionTabs"));
+                    check (tabs != nullptr && tabs->getCurrentTabName() == AudioSetupDialog::hardwareTabName,
+                           "the dialog opens on the hardware page");
+                    dialog->closeButtonPressed();
+                }
+                step = 2;
+            }
+            else
+            {
+                check (juce::Component::getCurrentlyModalComponent() == nullptr, "closing the dialog ends its modal state");
+                app.getCommandManager()->invokeDirectly (juce::StandardApplicationCommandIDs::quit, false);
+                stopTimer();
+            }
+        }
+
+        void firstRun()
+        {
+            auto& engine = *app.getEngine();
+            auto& commands = *app.getCommandManager();
+
+            juce::Array<juce::CommandID> ids;
+            app.getAllCommands (ids);
+            check (ids.size() == 13, "thirteen commands");
+
+            // A quickload file holds a bare patch, as a preset file does.
+            engine.setParameter (attack, 0.9f);
+            juce::MemoryBlock patch;
+            engine.getPresetData (patch);
+            juce::File::getCurrentWorkingDirectory().getChildFile ("3.prs").replaceWithData (patch.getData(), patch.getSize());
+            engine.setParameter (attack, 0.1f);
+
+            check (commands.invokeDirectly (StandaloneApplication::quickloadFirst + 5, false), "a quickload without its file is handled");
+            check (std::abs (engine.getParameter (attack) - 0.1f) < 1.0e-4f, "and changes nothing");
+
+            // Ctrl+3 on the window (the keys the editor does not use reach the command manager).
+            auto* window = app.getMainWindow();
+            const auto used = commands.getKeyMappings()->keyPressed (juce::KeyPress ('3', juce::ModifierKeys::ctrlModifier, 0), window);
+            check (used, "Ctrl+3 is a command key");
+            check (std::abs (engine.getParameter (attack) - 0.9f) < 1.0e-4f, "Ctrl+3 loads 3.prs");
+
+            engine.setParameter (masterVolume, firstRunVolume);
+            commands.invokeDirectly (StandaloneApplication::preferences, false);
+        }
+
+        void secondRun()
+        {
+            auto& engine = *app.getEngine();
+            check (std::abs (engine.getParameter (masterVolume) - firstRunVolume) < 1.0e-4f, "the last state comes back");
+            check (std::abs (engine.getParameter (attack) - 0.9f) < 1.0e-4f, "with the patch of the first run");
+            app.getCommandManager()->invokeDirectly (StandaloneApplication::preferences, false);
+        }
+
+        void finish()
+        {
+            stopTimer();
+            juce::JUCEApplication::quit();
+        }
+
+        StandaloneApplication& app;
+        int ticks = 0, step = 0;
+    };
+
+    class ScriptedApplication : public StandaloneApplication
+    {
+    public:
+        void initialise (const juce::String& commandLine) override
+        {
+            StandaloneApplication::initialise (commandLine);
+            script = std::make_unique<Script> (*this);
+        }
+
+        void shutdown() override
+        {
+            script = nullptr;
+            StandaloneApplication::shutdown();
+        }
+
+    private:
+        std::unique_ptr<Script> script;
+    };
+
+    // The device the first run finds saved: JACK with two outputs.
+    void saveJackDeviceSettings()
+    {
+        Morvellan::Misc::ApplicationPropertiesUser settings ("Vandrell");
+        juce::XmlElement audio ("DEVICESETUP");
+        audio.setAttribute ("deviceType", "JACK");
+        audio.setAttribute ("audioOutputDeviceName", "system");
+        settings.setValue (Keys::audioSettings, &audio);
+    }
+}
+
+int main (int argc, char* argv[])
+{
+    if (argc != 3)
+    {
+        std::cerr << "usage: " << argv[0] << " first|second HOME_DIR" << std::endl;
+        return 2;
+    }
+    phase = argv[1];
+    const juce::File home { juce::String (argv[2]) };
+    if (phase == "first")
+        home.deleteRecursively();
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    home.setAsCurrentWorkingDirectory();
+    if (phase == "first")
+    {
+        const juce::ScopedJuceInitialiser_GUI juce;
+        saveJackDeviceSettings();
+    }
+
+    std::cout << phase << " run" << std::endl;
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return new ScriptedApplication(); };
+    const auto exitCode = juce::JUCEApplicationBase::main();
+    check (exitCode == 0, "the program exits with 0");
+
+    Morvellan::Misc::ApplicationPropertiesUser settings ("Vandrell");
+    const auto state = settings.getValue (Keys::lastState);
+    check (state.isNotEmpty() && state.containsOnly ("0123456789abcdef") && state.length() % 2 == 0,
+           "quitting stores the last state as lower-case hexadecimal");
+    const auto audio = settings.getXmlValue (Keys::audioSettings);
+    check (audio != nullptr && audio->getStringAttribute ("deviceType") == "JACK", "and the device settings");
+
+    std::cout << phase << " run: " << (failures == 0 ? "every check passed" : juce::String (failures) + " checks failed") << std::endl;
+    return failures == 0 ? 0 : 1;
+}
