@@ -233,6 +233,35 @@ TEST (SourceMerger, MergesByWeightedGeometricMeans)
     EXPECT_EQ (out.bin[0], 1.0f);
 }
 
+TEST (SourceMerger, NearAndFarFrequenciesMergeAlike)
+{
+    // Chunks of four partials whose frequencies lie within 1 % of the first source's, and ones
+    // beyond, must both give the weighted geometric mean.
+    SourceMerger merger;
+    SpectralBuffer out = workBuffer();
+    for (float spread : { 1.002f, 1.009f, 1.02f, 3.0f })
+    {
+        std::vector<Partial> pa, pb, pc;
+        for (int j = 0; j < 9; ++j)
+        {
+            const float f = 200.0f * float (j + 1);
+            pa.push_back ({ f, 0.5f, 0.0f });
+            pb.push_back ({ f * spread, 0.25f, 0.0f });
+            pc.push_back ({ f / spread, 0.75f, 0.0f });
+        }
+        const SpectralBuffer a = makeFrame (200.0f, pa), b = makeFrame (200.0f, pb), c = makeFrame (200.0f, pc);
+        const SourceMerger::Entry entries[] = { { &a, 0.5f }, { &b, 0.3f }, { &c, 0.15f } };
+        merger.merge (entries, 3, out);
+        for (int j = 0; j < 9; ++j)
+        {
+            const double expected = std::pow (double (a.bin[j]), 0.5 / 0.95) * std::pow (double (b.bin[j]), 0.3 / 0.95)
+                                  * std::pow (double (c.bin[j]), 0.15 / 0.95);
+            EXPECT_NEAR (out.bin[j], expected, expected * 1.5e-6) << spread << " " << j;
+            EXPECT_NEAR (out.omega[j], expected * 6.2831855 / 8192.0, expected * 6.2831855 / 8192.0 * 1.5e-6) << spread << " " << j;
+        }
+    }
+}
+
 TEST (SourceMerger, LeavesOutOnlyTrailingPartialsAboveTheLimitEverywhere)
 {
     SourceMerger merger;
