@@ -4,6 +4,7 @@
 #include "platform/AppFolders.h"
 #include "platform/SafeXml.h"
 #include "tests/catalogue/TestTones.h"
+#include "tests/support/FuzzSeeds.h"
 
 #include <cstdlib>
 
@@ -30,12 +31,7 @@ namespace
 
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
 {
-    for (int i = 1; i + 1 < *argc; ++i)
-        if (juce::String ((*argv)[i]) == "--write-seeds")
-        {
-            writeSeeds (juce::File ((*argv)[i + 1]));
-            std::exit (0);
-        }
+    Morvellan::Testing::writeSeedsIfAsked (*argc, *argv, writeSeeds);
 
     root = juce::File::createTempFile ("vandrell-catalogue-fuzz");
     const auto pack = root.getChildFile ("opt/packs/Pack");

@@ -2,10 +2,10 @@
 // file might; every parameter must stay within 0..1 and the state must stay writable.
 #include "engine/processor/AudioEngine.h"
 #include "tests/support/TemporaryHome.h"
+#include "tests/support/FuzzSeeds.h"
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 namespace
 {
@@ -34,14 +34,7 @@ extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
     environment = new Environment();   // one engine for the whole run
     std::atexit ([] { delete environment; });
 
-    for (int i = 1; i + 1 < *argc; ++i)
-    {
-        if (std::strcmp ((*argv)[i], "--write-seeds") == 0)
-        {
-            writeSeeds (juce::File ((*argv)[i + 1]));
-            std::exit (0);
-        }
-    }
+    Morvellan::Testing::writeSeedsIfAsked (*argc, *argv, writeSeeds);
     return 0;
 }
 

@@ -2,10 +2,10 @@
 #include "engine/state/BinaryXml.h"
 #include "engine/state/InstrumentState.h"
 #include "engine/state/Patch.h"
+#include "tests/support/FuzzSeeds.h"
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 namespace
 {
@@ -43,14 +43,7 @@ namespace
 
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
 {
-    for (int i = 1; i + 1 < *argc; ++i)
-    {
-        if (std::strcmp ((*argv)[i], "--write-seeds") == 0)
-        {
-            writeSeeds (juce::File ((*argv)[i + 1]));
-            std::exit (0);
-        }
-    }
+    Morvellan::Testing::writeSeedsIfAsked (*argc, *argv, writeSeeds);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // Loads arbitrary bytes as a layout (which may also name itself as a sub-layout) into a parent that
 // already holds a keyboard, a knob and a label, as the editor does.
 #include "LayoutFixture.h"
+#include "tests/support/FuzzSeeds.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -46,14 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
 {
-    for (int i = 1; i + 1 < *argc; ++i)
-    {
-        if (juce::String ((*argv)[i]) == "--write-seeds")
-        {
-            writeSeeds (juce::File::getCurrentWorkingDirectory().getChildFile ((*argv)[i + 1]));
-            std::exit (0);
-        }
-    }
+    Morvellan::Testing::writeSeedsIfAsked (*argc, *argv, writeSeeds);
 
     // JUCE is shut down by an exit handler registered after its statics exist (the first input
     // creates them), so that it runs before they are destroyed.

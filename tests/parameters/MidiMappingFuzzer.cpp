@@ -1,10 +1,10 @@
 // Feeds arbitrary MIDI byte streams to the registry: every record must stay finite and in 0..1.
 #include "FakeTargets.h"
 #include "engine/parameters/MidiControllerAssignments.h"
+#include "tests/support/FuzzSeeds.h"
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 namespace
 {
@@ -42,14 +42,7 @@ namespace
 
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
 {
-    for (int i = 1; i + 1 < *argc; ++i)
-    {
-        if (std::strcmp ((*argv)[i], "--write-seeds") == 0)
-        {
-            writeSeeds (juce::File ((*argv)[i + 1]));
-            std::exit (0);
-        }
-    }
+    Morvellan::Testing::writeSeedsIfAsked (*argc, *argv, writeSeeds);
     return 0;
 }
 

@@ -4,10 +4,10 @@
 #include "platform/SafeXml.h"
 #include "presets/manager/PresetTreeItems.h"
 #include "tests/support/TemporaryHome.h"
+#include "tests/support/FuzzSeeds.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <cstring>
 
 using Morvellan::Misc::PresetManager;
 
@@ -72,14 +72,7 @@ namespace
 
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
 {
-    for (int i = 1; i + 1 < *argc; ++i)
-    {
-        if (std::strcmp ((*argv)[i], "--write-seeds") == 0)
-        {
-            writeSeeds (juce::File ((*argv)[i + 1]));
-            std::exit (0);
-        }
-    }
+    Morvellan::Testing::writeSeedsIfAsked (*argc, *argv, writeSeeds);
     return 0;
 }
 

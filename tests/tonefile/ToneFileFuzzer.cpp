@@ -5,6 +5,7 @@
 #include "engine/datafile/ChunkReader.h"
 #include "engine/datafile/ToneFileFormat.h"
 #include "engine/datafile/ToneFileReaders.h"
+#include "tests/support/FuzzSeeds.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -57,14 +58,7 @@ namespace
 
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
 {
-    for (int i = 1; i + 1 < *argc; ++i)
-    {
-        if (juce::String ((*argv)[i]) == "--write-seeds")
-        {
-            writeSeeds (juce::File::getCurrentWorkingDirectory().getChildFile ((*argv)[i + 1]));
-            std::exit (0);
-        }
-    }
+    Morvellan::Testing::writeSeedsIfAsked (*argc, *argv, writeSeeds);
     return 0;
 }
 
