@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: Release, then ASan+UBSan with the fuzzers.
+# Installs what is missing, builds, and runs every test: Release, the fuzzers, the two-thread tests
+# under ThreadSanitizer, then everything under ASan+UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -13,6 +14,5 @@ for fuzzer in build/asan/fuzz/*; do
     [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
     scripts/run-fuzzer.sh "$fuzzer" "$fuzz_seconds"
 done
-ctest --preset asan
-
 scripts/tsan.sh
+ctest --preset asan
