@@ -12,6 +12,16 @@ using FastMath::get;
 using FastMath::put;
 using FastMath::Vec;
 
+namespace
+{
+    // The partials a stored frame really holds, should its count and arrays disagree.
+    uint32_t heldPartials (const SpectralBuffer& f) noexcept
+    {
+        const size_t held = std::min ({ f.amplitude.size(), f.phase.size(), f.omega.size(), f.bin.size() });
+        return static_cast<uint32_t> (std::min (static_cast<size_t> (f.count), held));
+    }
+}
+
 namespace SpectralFrameOps
 {
 
@@ -22,7 +32,7 @@ void interpolateFrame (const FrameCursor& cursor, SpectralBuffer& out) noexcept
     const auto i = static_cast<uint32_t> (p);
     const float d = p - static_cast<float> (i);
     const SpectralBuffer& a = set.frames[i];
-    const uint32_t count = std::min ({ a.count, PartialSet::maxPartials, static_cast<uint32_t> (out.amplitude.size()) });
+    const uint32_t count = std::min ({ heldPartials (a), PartialSet::maxPartials, static_cast<uint32_t> (out.amplitude.size()) });
     out.count = count;
 
     const float* aAmp = a.amplitude.data();
@@ -52,7 +62,7 @@ void interpolateFrame (const FrameCursor& cursor, SpectralBuffer& out) noexcept
     const float e = 1.0f - d;
     const float gain = e * (a.setGain * a.frameGain) + d * (b.setGain * b.frameGain);
     const Vec ve = FastMath::splat (e), vd = FastMath::splat (d), g = FastMath::splat (gain);
-    const uint32_t shared = std::min (count, b.count);
+    const uint32_t shared = std::min (count, heldPartials (b));
     const float* bAmp = b.amplitude.data();
     const float* bPhase = b.phase.data();
     const float* bOmega = b.omega.data();

@@ -104,6 +104,22 @@ TEST (FrameInterpolation, TowardAFrameWithFewerPartialsFadesTheMissingOnes)
     EXPECT_FLOAT_EQ (out.bin[2], set->frames[0].bin[2]);
 }
 
+TEST (FrameInterpolation, ReadsNoMoreThanAFrameHolds)
+{
+    auto set = rampSet (2);
+    set->frames[0].count = 50; // says more than its arrays hold
+    set->frames[1].count = 50;
+    FrameCursor cursor;
+    cursor.start (set.get(), 1.0f);
+    SpectralBuffer out = workBuffer();
+    for (float position : { 0.0f, 0.5f })
+    {
+        cursor.position = position;
+        SpectralFrameOps::interpolateFrame (cursor, out);
+        EXPECT_EQ (out.count, 1u);
+    }
+}
+
 TEST (FrameTransposition, ScalesFrequenciesAndSilencesAFrameWithoutFundamental)
 {
     SpectralBuffer source = makeFrame (440.0f, { { 440.0f, 0.5f, 1.0f }, { 880.0f, 0.25f, 2.0f } });
