@@ -1,6 +1,7 @@
 #include "standalone/StandaloneApplication.h"
 
 #include "engine/processor/AudioEngine.h"
+#include "gui/about/AboutScreen.h"
 #include "gui/options/AudioSetupDialog.h"
 #include "gui/options/CpuDisplays.h"
 #include "gui/options/EditorOptions.h"
@@ -171,7 +172,11 @@ void StandaloneApplication::timerCallback()
     if (deviceManager == nullptr)
         return;
 
-    const auto load = deviceManager->getCpuUsage();
+    showCpuLoad (deviceManager->getCpuUsage());
+}
+
+void StandaloneApplication::showCpuLoad (double load)
+{
     if (editor == nullptr)
         return;
 
@@ -251,4 +256,5 @@ void StandaloneApplication::showOptions()
 
 void StandaloneApplication::showAbout()
 {
+    AboutScreen::show (mainWindow.get());
 }

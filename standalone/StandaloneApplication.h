@@ -51,8 +51,11 @@ public:
     MainWindow* getMainWindow() const noexcept { return mainWindow.get(); }
     const CpuLoadWatch& getCpuLoadWatch() const noexcept { return cpuLoadWatch; }
 
-    // The CPU-load watch, every 20 ms.
+    // The CPU-load watch, every 20 ms: the device's load goes to showCpuLoad.
     void timerCallback() override;
+    // Moves the watch's state with one load reading and, at a change of state, shows the
+    // editor's CPU images for it while the editor's CPU warning is on.
+    void showCpuLoad (double load);
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;

@@ -73,9 +73,22 @@ namespace
                 }
                 step = 2;
             }
-            else
+            else if (step == 2)
             {
                 check (juce::Component::getCurrentlyModalComponent() == nullptr, "closing the dialog ends its modal state");
+                app.getCommandManager()->invokeDirectly (StandaloneApplication::about, false);
+                step = 3;
+            }
+            else if (step == 3)
+            {
+                auto* about = juce::Component::getCurrentlyModalComponent();
+                check (about != nullptr && about->isShowing(), "the about screen is shown modally");
+                if (about != nullptr)
+                    about->exitModalState (0);
+                step = 4;
+            }
+            else
+            {
                 app.getCommandManager()->invokeDirectly (juce::StandardApplicationCommandIDs::quit, false);
                 stopTimer();
             }
