@@ -6,6 +6,7 @@
 
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <map>
 #include <memory>
@@ -99,6 +100,13 @@ public:
     bool isMenuDirty() const { return menuDirty; }
     void setMenuDirty (bool dirty) { menuDirty = dirty; }
 
+    // One tone colour in the menu: favourite star, icon and name (ToneColorPopupItem.h).
+    class ToneColorPopupItem;
+
+    // The tone-colour menu: the favourites, then the group tree; an item's id is its catalogue
+    // index. The cached menu unless it is dirty. Message thread only.
+    juce::PopupMenu& getPopupMenu();
+
     //==========================================================================================
     // Delivers the tone colour of that index to the callback, now or later; an invalid index
     // only deletes the callback.
@@ -130,6 +138,8 @@ private:
     bool markScanned (const juce::File& folder);
     void readFallbackToneColor();
     void freeUnused (ToneColorEntry& entry);
+    void addToneColorItem (juce::PopupMenu& menu, int index);
+    bool fillMenu (juce::PopupMenu& menu, const ToneColorGroup& group);
 
     std::vector<std::unique_ptr<ToneColorEntry>> entries;
     std::map<int, int> legacyIds;
@@ -140,6 +150,7 @@ private:
     juce::Array<int> favorites;
     juce::Array<Listener*> listeners;
     bool menuDirty = false;
+    juce::PopupMenu popupMenu;
 
     juce::CriticalSection lock; // loaded data and slot users of every entry, pending loaders
     std::unique_ptr<juce::ThreadPool> loaderPool;
