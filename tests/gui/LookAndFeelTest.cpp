@@ -264,3 +264,52 @@ TEST_F (LookFixture, ResizerBarShowsTheDividerCentredAndUnscaled)
         EXPECT_NEAR ((minY + maxY) / 2, 5, 1);
     }
 }
+
+// The framework's default look stays the Desktop's here and this machine has no system fonts, so
+// a caption drawn in anything but the product typeface leaves no ink at all.
+TEST_F (LookFixture, ToggleGroupAndTabCaptionsUseTheProductTypeface)
+{
+    const auto capHeight = [this] (float height) {
+        return (float) inkBounds (render (100, 60, [&] (juce::Graphics& g) {
+            g.setColour (juce::Colours::magenta);
+            g.setFont (look->getProductFont (height));
+            g.drawText ("HHHH", 0, 0, 100, 60, juce::Justification::centred, false);
+        }), juce::Colours::magenta).getHeight();
+    };
+
+    juce::ToggleButton toggle ("HHHH");
+    toggle.setSize (200, 40);
+    toggle.setColour (juce::ToggleButton::textColourId, juce::Colours::magenta);
+    const auto toggleInk = inkBounds (render (200, 40, [&] (juce::Graphics& g) { look->drawToggleButton (g, toggle, false, false); }),
+                                      juce::Colours::magenta);
+    ASSERT_FALSE (toggleInk.isEmpty());
+    EXPECT_GE (toggleInk.getX(), 21) << "text after a tick box of 16.5 and a gap of 5";
+    EXPECT_LE (toggleInk.getX(), 24);
+    EXPECT_NEAR ((float) toggleInk.getHeight(), capHeight (15.0f), 1.0f) << "15 pixels, the cap";
+    EXPECT_LT ((float) toggleInk.getHeight() + 3.0f, capHeight (30.0f)) << "not 0.75 x 40 uncapped";
+
+    juce::GroupComponent group ("g", "HH");
+    group.setSize (200, 100);
+    group.setColour (juce::GroupComponent::textColourId, juce::Colours::white);
+    group.setColour (juce::GroupComponent::outlineColourId, juce::Colours::red);
+    const auto groupPicture = render (200, 100, [&] (juce::Graphics& g) {
+        look->drawGroupComponentOutline (g, 200, 100, "HH", juce::Justification::left, group);
+    });
+    const auto caption = inkBounds (groupPicture, juce::Colours::white);
+    ASSERT_FALSE (caption.isEmpty());
+    EXPECT_GE (caption.getX(), 12) << "indent 3, corner 5, gap 4";
+    EXPECT_LE (caption.getBottom(), 15);
+    EXPECT_FALSE (inkBounds (groupPicture, juce::Colours::red).isEmpty());
+
+    juce::TabbedButtonBar tabs (juce::TabbedButtonBar::TabsAtTop);
+    tabs.setColour (juce::TabbedButtonBar::tabTextColourId, juce::Colours::white);
+    tabs.addTab ("HH", juce::Colours::black, -1);
+    tabs.setBounds (0, 0, 200, 30);
+    auto* tab = tabs.getTabButton (0);
+    ASSERT_NE (tab, nullptr);
+    look->setColour (juce::TabbedButtonBar::tabTextColourId, juce::Colours::white);
+    const auto tabInk = inkBounds (render (tab->getWidth(), tab->getHeight(), [&] (juce::Graphics& g) {
+        look->drawTabButtonText (*tab, g, true, false);
+    }), juce::Colours::white);
+    EXPECT_FALSE (tabInk.isEmpty());
+}
