@@ -1,8 +1,8 @@
 // The standalone program run in process, as a user starts it twice: the first run opens the
 // audio device saved in the settings (JACK), loads quickload files by command and key, opens the
 // options and quits by its own command; the second run must come back with the state of the
-// first. Needs a display and a JACK server (run-with-display.sh, with-jack.sh); quits by itself.
-//   vandrell_standalone_run_test first|second HOME_DIR
+// first. A start of the real program meanwhile finds this one and ends at once. Needs a display and a JACK server (run-with-display.sh, with-jack.sh); quits by itself.
+//   vandrell_standalone_run_test first|second HOME_DIR PROGRAM
 #include "engine/processor/AudioEngine.h"
 #include "gui/options/AudioSetupDialog.h"
 #include "layouts/ResourceManager.h"
@@ -18,6 +18,8 @@ namespace
 
     int failures = 0;
     juce::String phase;
+    juce::File program;
+    bool started = false;
 
     void check (bool condition, const juce::String& what)
     {
@@ -55,6 +57,7 @@ namespace
                 check (app.getEngine()->getTotalNumInputChannels() == 0, "the engine takes no inputs");
                 check (app.getMainWindow() != nullptr && app.getMainWindow()->isOnDesktop(), "the main window is shown");
                 check (app.getMainWindow()->getName() == "Vandrell", "the window is titled Vandrell");
+                checkSecondInstanceEnds();
                 phase == "first" ? firstRun() : secondRun();
                 step = 1;
             }
@@ -89,9 +92,23 @@ namespace
             }
             else
             {
-                app.getCommandManager()->invokeDirectly (juce::StandardApplicationCommandIDs::quit, false);
+                // The first run quits by its command, the second by the window's close button.
                 stopTimer();
+                if (phase == "first")
+                    app.getCommandManager()->invokeDirectly (juce::StandardApplicationCommandIDs::quit, false);
+                else
+                    app.getMainWindow()->closeButtonPressed();
             }
+        }
+
+        static void checkSecondInstanceEnds()
+        {
+            juce::ChildProcess second;
+            const auto started = second.start (program.getFullPathName(), 0);
+            const auto ended = started && second.waitForProcessToFinish (10000);
+            check (ended, "a second start of the program ends by itself");
+            if (started && ! ended)
+                second.kill();
         }
 
         void firstRun()
@@ -147,6 +164,7 @@ namespace
         void initialise (const juce::String& commandLine) override
         {
             StandaloneApplication::initialise (commandLine);
+            started = true;
             script = std::make_unique<Script> (*this);
         }
 
@@ -159,6 +177,15 @@ namespace
     private:
         std::unique_ptr<Script> script;
     };
+
+    // Other test runs on this machine may have the program open; only one instance can run.
+    void waitForOtherInstances()
+    {
+        juce::InterProcessLock lock ("juceAppLock_Vandrell");   // the name JUCE uses for "Vandrell"
+        for (int attempt = 0; attempt < 300 && ! lock.enter (0); ++attempt)
+            juce::Thread::sleep (100);
+        lock.exit();
+    }
 
     // The device the first run finds saved: JACK with two outputs.
     void saveJackDeviceSettings()
@@ -173,12 +200,13 @@ namespace
 
 int main (int argc, char* argv[])
 {
-    if (argc != 3)
+    if (argc != 4)
     {
-        std::cerr << "usage: " << argv[0] << " first|second HOME_DIR" << std::endl;
+        std::cerr << "usage: " << argv[0] << " first|second HOME_DIR PROGRAM" << std::endl;
         return 2;
     }
     phase = argv[1];
+    program = juce::File (juce::String (argv[3]));
     const juce::File home { juce::String (argv[2]) };
     if (phase == "first")
         home.deleteRecursively();
@@ -192,8 +220,10 @@ int main (int argc, char* argv[])
     }
 
     std::cout << phase << " run" << std::endl;
+    waitForOtherInstances();
     juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return new ScriptedApplication(); };
     const auto exitCode = juce::JUCEApplicationBase::main();
+    check (started, "the program started");
     check (exitCode == 0, "the program exits with 0");
 
     Morvellan::Misc::ApplicationPropertiesUser settings ("Vandrell");
