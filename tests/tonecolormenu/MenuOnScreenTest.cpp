@@ -48,6 +48,15 @@ namespace
         {
             writeFolderPack ("Pack", { "Cello.tone", "Viola.tone" });
             cello = indexOf ("Cello");
+
+            // Menus close themselves while the process has no focused window, as when the user
+            // switches to another program; the focused editor window stands in here.
+            focusHolder.setWantsKeyboardFocus (true);
+            focusHolder.setBounds (600, 600, 100, 100);
+            focusHolder.addToDesktop (0);
+            focusHolder.setVisible (true);
+            focusHolder.grabKeyboardFocus();
+            ASSERT_TRUE (pumpUntil ([] { return juce::Process::isForegroundProcess(); }));
         }
 
         // The item of that tone colour in the cached menu, once its menu window shows it.
@@ -70,6 +79,7 @@ namespace
             catalogue().getPopupMenu().showMenuAsync (juce::PopupMenu::Options(), [this] (int r) { result = r; });
         }
 
+        juce::Component focusHolder;
         int cello = 0;
         int result = -1;
     };
