@@ -106,6 +106,8 @@ void ToneColorManager::ToneColorPopupItem::mouseUp (const juce::MouseEvent& e)
     if (! isValidEntry() || e.x <= getHeight())
         return;
 
+    // Closing the menu may drop the window's hold on this item.
+    juce::ReferenceCountedObjectPtr<ToneColorPopupItem> keepAlive (this);
     triggerMenuItem();
     setHighlighted (false);
     repaint();

@@ -6,6 +6,12 @@
 
 using Morvellan::GUI::TriangularMorphPad;
 
+namespace juce
+{
+    // The message loop's single step; tests cannot run modal loops.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace
 {
     // A child of the redirector that takes one key, like the on-screen keyboard does.
@@ -21,6 +27,19 @@ namespace
         bool keyStateChanged (bool) override { ++stateChanges; return true; }
         int taken = 0, stateChanges = 0;
     };
+
+    bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 3000)
+    {
+        auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! done())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+        }
+        return true;
+    }
 
     class MouseLockTest : public testing::Test
     {
@@ -112,4 +131,34 @@ TEST_F (MouseLockTest, MouseMovesSteerTheGemByATenthWithoutGestures)
     redirector.mouseDown (SyntheticMouse::event (redirector, { 0.0f, 0.0f }));
     redirector.mouseUp (SyntheticMouse::event (redirector, { 0.0f, 0.0f }));
     EXPECT_EQ (counter.moves, 1);
+}
+
+TEST_F (MouseLockTest, RightClickOffersTheLock)
+{
+    // Menus close while the process has no focused window; this one stands in for the editor's.
+    juce::Component window;
+    window.setWantsKeyboardFocus (true);
+    window.setBounds (600, 600, 100, 100);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    window.grabKeyboardFocus();
+    ASSERT_TRUE (pumpUntil ([] { return juce::Process::isForegroundProcess(); }));
+
+    pad.mouseDown (SyntheticMouse::event (pad, { 100.0f, 100.0f }, SyntheticMouse::right()));
+    juce::Component* menu = nullptr;
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (desktop.getComponent (i) != &window && desktop.getComponent (i)->isShowing())
+                menu = desktop.getComponent (i);
+        return menu != nullptr;
+    }));
+    EXPECT_FALSE (redirector.isLocked());
+    EXPECT_FALSE (pad.isDragging());
+
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (pumpUntil ([&] { return redirector.isLocked(); }));
+    redirector.unlock();
 }
