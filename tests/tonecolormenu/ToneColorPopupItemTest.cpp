@@ -107,6 +107,30 @@ TEST_F (ToneColorPopupItemTest, NameStartsRightOfTheIconSquare)
     EXPECT_LT (firstTextColumn, 50);
 }
 
+TEST_F (ToneColorPopupItemTest, ALargeMenuFontShrinksToFitTheItem)
+{
+    struct LargeFont : juce::LookAndFeel_V4
+    {
+        juce::Font getPopupMenuFont() override { return juce::Font (40.0f); }
+    } lookAndFeel;
+    item->setLookAndFeel (&lookAndFeel);
+    item->setColour (juce::PopupMenu::textColourId, juce::Colours::white);
+    auto snapshot = item->createComponentSnapshot (item->getLocalBounds());
+    item->setLookAndFeel (nullptr);
+
+    // Text at most (20 - 2) / 1.3 high, centred: the top and bottom rows stay clear.
+    auto rowHasText = [&] (int y)
+    {
+        for (int x = 41; x < snapshot.getWidth(); ++x)
+            if (snapshot.getPixelAt (x, y).getAlpha() != 0)
+                return true;
+        return false;
+    };
+    EXPECT_FALSE (rowHasText (0));
+    EXPECT_FALSE (rowHasText (19));
+    EXPECT_TRUE (rowHasText (10));
+}
+
 TEST_F (ToneColorPopupItemTest, StarShowsWhetherTheToneColourIsAFavourite)
 {
     auto& resources = Morvellan::Resources::ResourceManager::acquireSharedInstance();
