@@ -14,6 +14,7 @@ namespace
     static_assert ((std::uint32_t) JucePlugin_VersionCode == id::versionCode);
     static_assert (std::string_view (JucePlugin_Manufacturer) == id::manufacturerName);
     static_assert (std::string_view (JucePlugin_Name) == id::shortName);
-    static_assert ((JucePlugin_IsSynth != 0) && (JucePlugin_WantsMidiInput != 0) == id::acceptsMidi);
+    static_assert (JucePlugin_IsSynth != 0, "an instrument");
+    static_assert ((JucePlugin_WantsMidiInput != 0) == id::acceptsMidi);
     static_assert ((JucePlugin_ProducesMidiOutput != 0) == id::producesMidi);
 }

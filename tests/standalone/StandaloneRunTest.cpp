@@ -130,11 +130,20 @@ namespace
             check (commands.invokeDirectly (StandaloneApplication::quickloadFirst + 5, false), "a quickload without its file is handled");
             check (std::abs (engine.getParameter (attack) - 0.1f) < 1.0e-4f, "and changes nothing");
 
-            // Ctrl+3 on the window (the keys the editor does not use reach the command manager).
-            auto* window = app.getMainWindow();
-            const auto used = commands.getKeyMappings()->keyPressed (juce::KeyPress ('3', juce::ModifierKeys::ctrlModifier, 0), window);
-            check (used, "Ctrl+3 is a command key");
-            check (std::abs (engine.getParameter (attack) - 0.9f) < 1.0e-4f, "Ctrl+3 loads 3.prs");
+            // Ctrl+3 as the window receives it: the focused component first, then its parents, and
+            // the window's key mappings last.
+            const juce::KeyPress ctrl3 ('3', juce::ModifierKeys::ctrlModifier, 0);
+            auto* peer = app.getMainWindow()->getPeer();
+            check (peer != nullptr, "the window has a peer");
+            if (auto* editor = app.getMainWindow()->getContentComponent(); editor != nullptr && peer != nullptr)
+            {
+                editor->grabKeyboardFocus();
+                peer->handleKeyPress (ctrl3);
+                check (std::abs (engine.getParameter (attack) - 0.1f) < 1.0e-4f, "the editor keeps Ctrl+3 while it has the focus");
+            }
+            juce::Component::unfocusAllComponents();
+            check (peer != nullptr && peer->handleKeyPress (ctrl3), "Ctrl+3 outside the editor is used");
+            check (std::abs (engine.getParameter (attack) - 0.9f) < 1.0e-4f, "and loads 3.prs");
 
             engine.setParameter (masterVolume, firstRunVolume);
             commands.invokeDirectly (StandaloneApplication::preferences, false);
