@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using namespace ToneFixtures;
 
@@ -316,6 +318,37 @@ TEST (DSPCore, SettersIgnoreValuesThatAreNotNumbers)
     const auto out = f.render (8192, 2);
     EXPECT_TRUE (allFinite (out));
     EXPECT_GT (out.getMagnitude (0, 4096, 4096), 0.1f);
+}
+
+TEST (DSPCore, SettersFromAnotherThreadWhileRendering)
+{
+    auto tone = makeSingleZone (makeHarmonicSet (220.0f, 20, 400, [] (uint32_t, uint32_t h) { return 300.0f / float (h + 1); }));
+    CoreFixture f;
+    f.install (tone.get());
+    std::atomic<bool> stop { false };
+    std::thread messageThread ([&]
+    {
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            const float x = float (i % 100) / 100.0f;
+            f.core->setAttack (x);
+            f.core->setRelease (1.0f - x);
+            f.core->setPercussion (x);
+            f.core->setMasterVolume (-20.0f * x);
+            f.core->setModulationIntensity (x);
+            f.core->setModulationRate (1.0f + x);
+            f.core->setHarmonicity (x);
+            f.core->setDissonance (x * 0.1f);
+            f.core->setPitchBend (x - 0.5f);
+            f.core->setWeights (x, 1.0f - x, 0.0f);
+        }
+    });
+    for (int n = 0; n < 8; ++n)
+        f.core->noteOn (48 + 3 * n, 0.8f);
+    const auto out = f.render (44100, 2, 256);
+    stop = true;
+    messageThread.join();
+    EXPECT_TRUE (allFinite (out));
 }
 
 TEST (DSPCore, OutputDoesNotDependOnTheHostBlockLength)
