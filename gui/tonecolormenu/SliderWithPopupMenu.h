@@ -28,10 +28,10 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
 
+private:
     // Tells the listeners of a menu's result; the menu's callback ends here.
     void menuItemChosen (int itemId);
 
-private:
     juce::Array<PopupListener*> popupListeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SliderWithPopupMenu)
