@@ -57,8 +57,10 @@ public:
     bool silenceInProducesSilenceOut() const override { return false; }
     void reset() override {}
 
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
+    // A new MainEditorComponent showing the preset browser as the flag says; defined with the
+    // editor (vandrell_gui).
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
 
     int getNumPrograms() override { return 0; }
     int getCurrentProgram() override { return 0; }

@@ -1,0 +1,151 @@
+#include "EditorFixture.h"
+#include "gui/widgets/BitmapKnobSkin.h"
+#include "gui/widgets/LevelMeterDisplay.h"
+#include "presets/browser/PresetTreeComponent.h"
+
+using Browser = Morvellan::Misc::PresetManager::PresetTreeComponent;
+
+TEST_F (EditorFixture, BrowserFlagDecidesTheWidth)
+{
+    engine->presetBrowserVisible = false;
+    openEditor();
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 740, 433));
+    EXPECT_FALSE (child ("PresetTree")->isVisible());
+    EXPECT_EQ (child ("PresetTreeBackground")->getX(), 470);
+
+    engine->presetBrowserVisible = true;
+    openEditor();
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1000, 433));
+    EXPECT_TRUE (child ("PresetTree")->isVisible());
+    EXPECT_EQ (child ("PresetTreeBackground")->getX(), 730);
+    EXPECT_TRUE (child<juce::Button> ("PresetTreeButton")->getToggleState());
+}
+
+TEST_F (EditorFixture, ChildrenOfTheirOwnClassesAreBoundByName)
+{
+    openEditor();
+    for (auto* name : { "Attack", "Release", "Percussion", "Portamento", "ModulationRate", "ModulationIntensity",
+                        "Harmonicity", "Dissonance", "MorphA", "MorphB", "MorphC" })
+    {
+        auto* knob = child<juce::Slider> (name);
+        ASSERT_NE (knob, nullptr) << name;
+        const auto rotary = knob->getRotaryParameters();
+        EXPECT_FLOAT_EQ (rotary.startAngleRadians, 3.6756635f) << name;
+        EXPECT_FLOAT_EQ (rotary.endAngleRadians, 8.890707f) << name;
+        EXPECT_TRUE (rotary.stopAtEnd);
+        EXPECT_NE (dynamic_cast<Morvellan::GUI::BitmapKnobSkin*> (&knob->getLookAndFeel()), nullptr) << name;
+    }
+    EXPECT_EQ (child ("MorphPad"), editor->getMorphPad());
+    EXPECT_NE (dynamic_cast<Browser*> (child ("PresetTree")), nullptr);
+    EXPECT_NE (child<Morvellan::GUI::BeepFreeMidiKeyboard> ("Keyboard"), nullptr);
+    EXPECT_NE (child<Morvellan::GUI::LevelMeterDisplay> ("LeftMeter"), nullptr);
+    EXPECT_NE (child<Morvellan::GUI::LevelMeterDisplay> ("RightMeter"), nullptr);
+
+    // The browser's rows draw through the product artwork, in white and black text.
+    auto* browser = dynamic_cast<Browser*> (child ("PresetTree"));
+    EXPECT_NE (dynamic_cast<Morvellan::GUI::PresetManagerLookAndFeel*> (browser->getTreeLookAndFeel()), nullptr);
+    EXPECT_EQ (browser->findColour (Browser::textColourId), juce::Colours::white);
+    EXPECT_EQ (browser->findColour (Browser::highlightedTextColourId), juce::Colours::black);
+
+    for (auto* name : { "CPUWarnDisplay", "CPUOverDisplay", "MouseLockDisplay" })
+        EXPECT_FALSE (child (name)->isVisible()) << name;
+    EXPECT_EQ (editor->getCpuWarningDisplay(), child ("CPUWarnDisplay"));
+    EXPECT_EQ (editor->getCpuOverloadDisplay(), child ("CPUOverDisplay"));
+    EXPECT_TRUE (editor->isCpuWarningEnabled());
+    for (auto* name : { "KeyboardOverlay", "MorphADisplay", "MorphBDisplay", "MorphCDisplay" })
+    {
+        bool self = true, children = true;
+        child (name)->getInterceptsMouseClicks (self, children);
+        EXPECT_FALSE (self || children) << name;
+    }
+}
+
+TEST_F (EditorFixture, ControlBarIsHandedToThePresetManager)
+{
+    openEditor();
+    const char* names[] = { "ReloadButton", "PreviousButton", "NextButton", "SaveButton" };
+    for (int i = 0; i < 4; ++i)
+    {
+        ASSERT_NE (editor->getControlButton (i), nullptr) << i;
+        EXPECT_EQ (editor->getControlButton (i)->getName(), names[i]);
+        EXPECT_FALSE (editor->getControlButton (i)->getWantsKeyboardFocus());
+    }
+    EXPECT_EQ (editor->getControlButton (4), nullptr);
+    EXPECT_EQ (editor->getControlButton (-1), nullptr);
+    ASSERT_NE (editor->getPresetNameLabel(), nullptr);
+    EXPECT_EQ (engine->getPresetManager().getPresetNameLabel(), editor->getPresetNameLabel());
+    EXPECT_FALSE (editor->getPresetNameLabel()->isColourSpecified (juce::TextEditor::backgroundColourId));
+}
+
+TEST_F (EditorFixture, SettingsSwitchTheLockDisplayAndTheCpuWarning)
+{
+    writeSetting ("EnableCPUWarning", false);
+    writeSetting ("EnableLockIndication", false);
+    openEditor();
+    EXPECT_FALSE (editor->isCpuWarningEnabled());
+    EXPECT_FALSE (child ("MouseLockDisplay")->isVisible());
+}
+
+TEST_F (EditorFixture, KeyboardChannel)
+{
+    openEditor();
+    auto* keyboard = child<juce::MidiKeyboardComponent> ("Keyboard");
+    const struct { int channel; int sendsOn; int shows; } cases[] = {
+        { 16, 16, 1 << 15 }, { 1, 1, 1 }, { 0, 1, 0xffff }, { 17, 1, 0xffff }, { -1, 1, 0xffff },
+    };
+    for (const auto& c : cases)
+    {
+        editor->setKeyboardMidiChannel (c.channel);
+        EXPECT_EQ (keyboard->getMidiChannel(), c.sendsOn) << c.channel;
+        EXPECT_EQ (keyboard->getMidiChannelsToDisplay(), c.shows) << c.channel;
+    }
+}
+
+TEST_F (EditorFixture, HighlightMarksShowExactValues)
+{
+    const struct { int parameter; float value; const char* shown; const char* hidden; } cases[] = {
+        { 0, 0.5f, "AttackZero", "AttackMinus" },
+        { 0, 0.0f, "AttackMinus", "AttackZero" },
+        { 0, 1.0f, "AttackPlus", "AttackZero" },
+        { 0, 0.51f, nullptr, "AttackZero" },
+        { 6, 1.0f, "HarmonicityZero", "HarmonicityMinus" },
+        { 6, 0.0f, "HarmonicityMinus", "HarmonicityZero" },
+        { 7, 0.0f, "DissonanceZero", "DissonancePlus" },
+    };
+    for (const auto& c : cases)
+    {
+        engine->setParameter (c.parameter, c.value);
+        openEditor(); // the marks follow the parameters from the start
+        if (c.shown != nullptr)
+        {
+            EXPECT_TRUE (child (c.shown)->isVisible()) << c.shown << " at " << c.value;
+        }
+        EXPECT_FALSE (child (c.hidden)->isVisible()) << c.hidden << " at " << c.value;
+    }
+}
+
+TEST_F (EditorFixture, ReopeningLeavesNothingBehind)
+{
+    for (int i = 0; i < 3; ++i)
+        openEditor();
+    editor.reset();
+    EXPECT_EQ (engine->getActiveEditor(), nullptr);
+    // The manager's trees and name label survive the editor.
+    EXPECT_EQ (engine->getPresetManager().getPresetNameLabel(), nullptr);
+    EXPECT_EQ (engine->getPresetManager().getRootItem().getOwnerView(), nullptr);
+}
+
+TEST_F (EditorFixture, Snapshot)
+{
+    engine->presetBrowserVisible = true;
+    openEditor();
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+    if (auto* folder = std::getenv ("VANDRELL_SNAPSHOT_DIR"))
+    {
+        juce::FileOutputStream out (juce::File (folder).getChildFile ("editor.png"));
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+    EXPECT_TRUE (image.isValid());
+}
