@@ -304,18 +304,23 @@ TEST (MidiMapping, ControllerWithItsOwnMappingIsNotDataEntry)
 TEST (MidiMapping, MappingChangesWhileMessagesArriveAreSafe)
 {
     MidiRig rig;
-    std::atomic<bool> done { false };
+    std::atomic<bool> started { false }, done { false };
     std::thread messageThread ([&] {
+        // Changes begin only once messages are arriving, so the two always overlap.
+        while (! started.load())
+            std::this_thread::yield();
         for (int i = 0; i < 20000; ++i)
             rig.assignments.setMidiControllerMapping (i % 128, dissonance);
         done = true;
     });
     int handled = 0, attempts = 0;
-    while (! done.load())
+    do
     {
         ++attempts;
         handled += rig.registry.handleMidiMessage (cc (1, 64, 127)) ? 1 : 0;
+        started = true;
     }
+    while (! done.load());
     messageThread.join();
     EXPECT_GT (attempts, 0);
     EXPECT_LE (handled, attempts);
