@@ -453,6 +453,8 @@ void DSPCore::render (int startSample, int endSample, juce::AudioSampleBuffer& b
         return;
     }
 
+    // Echo tails and fades decay toward denormal values, which are slow on every processor.
+    const juce::ScopedNoDenormals noDenormals;
     takeParameters();
     float* out = buffer.getWritePointer (0);
     const double phaseAtStart = lfoPhase;
