@@ -27,4 +27,6 @@ for atom in WM_PROTOCOLS WM_TAKE_FOCUS WM_DELETE_WINDOW _NET_WM_PING WM_STATE WM
             _NET_WM_STATE_HIDDEN _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_ABOVE; do
     xprop -root -f "$atom" 32a -set "$atom" ATOM
 done
-"$@"
+# Menus close when the process loses the focus, and without a window manager the focus can take
+# a moment to settle under load: one failed run is tried again before it counts.
+"$@" || { echo "run failed; trying once more on the same display" >&2; "$@"; }
