@@ -47,8 +47,9 @@ public:
     DSPCore& operator= (const DSPCore&) = delete;
 
     // Allocates everything the audio thread needs and drops the sounding notes (their tone
-    // colours' use counts return to 0). Not real-time safe. False for a rate that is not
-    // positive or when the inverse FFT cannot be set up; the core then stays silent.
+    // colours' use counts return to 0). Not real-time safe. False, changing nothing, for a rate
+    // that is not a positive number; false, and silent from then on, when the inverse FFT cannot
+    // be set up.
     bool setSampleRate (double rate);
     bool isPrepared() const noexcept { return prepared; }
 
