@@ -38,8 +38,10 @@ TEST (PluginIdentity, EngineTakesEveryAnnouncedConfigurationAndNoInputs)
         EXPECT_FALSE (engine->checkBusesLayoutSupported (layout)) << "with inputs";
     }
 
-    // Only "MasterVolume", the last host parameter, is not automatable.
-    ASSERT_EQ (engine->getNumParameters(), 12);
-    for (int i = 0; i < 12; ++i)
-        EXPECT_EQ (engine->isParameterAutomatable (i), i != 11) << i;
+    // What hosts see: twelve parameters, of which only "MasterVolume", the last, is not automatable.
+    const auto& hostParameters = engine->getParameters();
+    ASSERT_EQ (hostParameters.size(), 12);
+    for (int i = 0; i < hostParameters.size(); ++i)
+        EXPECT_EQ (hostParameters[i]->isAutomatable(), i != 11) << hostParameters[i]->getName (64);
+    EXPECT_EQ (hostParameters[11]->getName (64), "MasterVolume");
 }

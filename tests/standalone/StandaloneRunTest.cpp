@@ -104,10 +104,10 @@ namespace
         static void checkSecondInstanceEnds()
         {
             juce::ChildProcess second;
-            const auto started = second.start (program.getFullPathName(), 0);
-            const auto ended = started && second.waitForProcessToFinish (10000);
+            const auto launched = second.start (program.getFullPathName(), 0);
+            const auto ended = launched && second.waitForProcessToFinish (10000);
             check (ended, "a second start of the program ends by itself");
-            if (started && ! ended)
+            if (launched && ! ended)
                 second.kill();
         }
 

@@ -1,0 +1,241 @@
+// The built VST3 module loaded as a host loads it: its factory, its classes, its buses and the
+// channel layouts it takes, and its state in and out of a new instance.
+#include "pluginterfaces/base/ibstream.h"
+#include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+using namespace Steinberg;
+
+namespace
+{
+    // The module, entered once per process; HOME points at a fresh folder meanwhile.
+    class Vst3Module
+    {
+    public:
+        Vst3Module()
+        {
+            home = std::filesystem::temp_directory_path() / ("vandrell-vst3-home-" + std::to_string (::getpid()));
+            std::filesystem::create_directories (home);
+            setenv ("HOME", home.c_str(), 1);
+
+            handle = dlopen (VANDRELL_VST3_MODULE, RTLD_NOW | RTLD_LOCAL);
+            if (handle == nullptr)
+                return;
+            auto* entry = reinterpret_cast<bool (*) (void*)> (dlsym (handle, "ModuleEntry"));
+            auto* getFactory = reinterpret_cast<IPluginFactory* (*)()> (dlsym (handle, "GetPluginFactory"));
+            if (entry != nullptr && getFactory != nullptr && entry (handle))
+                factory = getFactory();
+        }
+
+        ~Vst3Module()
+        {
+            if (factory != nullptr)
+                factory->release();
+            if (handle != nullptr)
+            {
+                if (auto* exit = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit")))
+                    exit();
+                dlclose (handle);
+            }
+            std::error_code ignored;
+            std::filesystem::remove_all (home, ignored);
+        }
+
+        void* handle = nullptr;
+        IPluginFactory* factory = nullptr;
+        std::filesystem::path home;
+    };
+
+    Vst3Module& module()
+    {
+        static Vst3Module instance;
+        return instance;
+    }
+
+    bool findAudioModuleClass (PClassInfo& result)
+    {
+        auto* factory = module().factory;
+        for (int32 i = 0; factory != nullptr && i < factory->countClasses(); ++i)
+            if (factory->getClassInfo (i, &result) == kResultOk && std::strcmp (result.category, kVstAudioEffectClass) == 0)
+                return true;
+        return false;
+    }
+
+    template <typename Interface>
+    struct Released
+    {
+        Interface* object = nullptr;
+        ~Released() { if (object != nullptr) object->release(); }
+        Interface* operator->() const { return object; }
+        void** out() { return reinterpret_cast<void**> (&object); }
+    };
+
+    // A component made and initialised as a host does, without a host context.
+    struct Instance
+    {
+        Instance()
+        {
+            PClassInfo info;
+            if (findAudioModuleClass (info)
+                && module().factory->createInstance (info.cid, Vst::IComponent::iid, component.out()) == kResultOk
+                && component->initialize (nullptr) == kResultOk)
+                initialised = true;
+        }
+
+        ~Instance()
+        {
+            if (initialised)
+                component->terminate();
+        }
+
+        Released<Vst::IComponent> component;
+        bool initialised = false;
+    };
+
+    // The host's end of a state transfer.
+    class MemoryStream : public IBStream
+    {
+    public:
+        tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
+        {
+            if (FUnknownPrivate::iidEqual (queried, IBStream::iid) || FUnknownPrivate::iidEqual (queried, FUnknown::iid))
+            {
+                *obj = this;
+                return kResultOk;
+            }
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        uint32 PLUGIN_API addRef() override { return 1; }
+        uint32 PLUGIN_API release() override { return 1; }
+
+        tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
+        {
+            const auto n = (int32) std::min<size_t> ((size_t) std::max (numBytes, 0), bytes.size() - position);
+            std::memcpy (buffer, bytes.data() + position, (size_t) n);
+            position += (size_t) n;
+            if (numBytesRead != nullptr)
+                *numBytesRead = n;
+            return kResultOk;
+        }
+
+        tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
+        {
+            if (numBytes < 0)
+                return kInvalidArgument;
+            if (position + (size_t) numBytes > bytes.size())
+                bytes.resize (position + (size_t) numBytes);
+            std::memcpy (bytes.data() + position, buffer, (size_t) numBytes);
+            position += (size_t) numBytes;
+            if (numBytesWritten != nullptr)
+                *numBytesWritten = numBytes;
+            return kResultOk;
+        }
+
+        tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
+        {
+            const auto base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? (int64) position : (int64) bytes.size();
+            const auto target = base + pos;
+            if (target < 0 || target > (int64) bytes.size())
+                return kInvalidArgument;
+            position = (size_t) target;
+            if (result != nullptr)
+                *result = target;
+            return kResultOk;
+        }
+
+        tresult PLUGIN_API tell (int64* pos) override
+        {
+            *pos = (int64) position;
+            return kResultOk;
+        }
+
+        std::vector<char> bytes;
+        size_t position = 0;
+    };
+
+    std::vector<char> stateOf (Vst::IComponent& component)
+    {
+        MemoryStream stream;
+        EXPECT_EQ (component.getState (&stream), kResultOk);
+        return stream.bytes;
+    }
+}
+
+TEST (Vst3Module, FactoryNamesTheMakerAndAnInstrument)
+{
+    ASSERT_NE (module().handle, nullptr) << dlerror();
+    ASSERT_NE (module().factory, nullptr);
+
+    PFactoryInfo factoryInfo;
+    ASSERT_EQ (module().factory->getFactoryInfo (&factoryInfo), kResultOk);
+    EXPECT_STREQ (factoryInfo.vendor, "Morvellan");
+
+    PClassInfo info;
+    ASSERT_TRUE (findAudioModuleClass (info));
+    EXPECT_STREQ (info.name, "Vandrell");
+
+    Released<IPluginFactory2> factory2;
+    ASSERT_EQ (module().factory->queryInterface (IPluginFactory2::iid, factory2.out()), kResultOk);
+    for (int32 i = 0; i < module().factory->countClasses(); ++i)
+    {
+        PClassInfo2 info2;
+        ASSERT_EQ (factory2->getClassInfo2 (i, &info2), kResultOk);
+        EXPECT_STREQ (info2.subCategories, "Instrument|Synth");
+        EXPECT_STREQ (info2.version, "1.2.4");
+    }
+}
+
+TEST (Vst3Module, OneEventInputAndOneOutputBusTakingMonoOrStereoWithoutInputs)
+{
+    Instance instance;
+    ASSERT_TRUE (instance.initialised);
+    auto& component = *instance.component.object;
+    EXPECT_EQ (component.getBusCount (Vst::kAudio, Vst::kInput), 0);
+    EXPECT_EQ (component.getBusCount (Vst::kAudio, Vst::kOutput), 1);
+    EXPECT_EQ (component.getBusCount (Vst::kEvent, Vst::kInput), 1);
+    EXPECT_EQ (component.getBusCount (Vst::kEvent, Vst::kOutput), 0);
+    Vst::BusInfo bus;
+    ASSERT_EQ (component.getBusInfo (Vst::kAudio, Vst::kOutput, 0, bus), kResultOk);
+    EXPECT_EQ (bus.channelCount, 2);
+
+    Released<Vst::IAudioProcessor> processor;
+    ASSERT_EQ (component.queryInterface (Vst::IAudioProcessor::iid, processor.out()), kResultOk);
+    struct Case { Vst::SpeakerArrangement output; bool taken; };
+    for (const auto c : { Case { Vst::SpeakerArr::kMono, true }, Case { Vst::SpeakerArr::kStereo, true },
+                          Case { Vst::SpeakerArr::k51, false } })
+    {
+        auto output = c.output;
+        EXPECT_EQ (processor->setBusArrangements (nullptr, 0, &output, 1) == kResultTrue, c.taken) << c.output;
+    }
+}
+
+TEST (Vst3Module, StateComesBackWholeInANewInstance)
+{
+    Instance first, second;
+    ASSERT_TRUE (first.initialised && second.initialised);
+
+    const auto saved = stateOf (*first.component.object);
+    ASSERT_FALSE (saved.empty());
+
+    MemoryStream stream;
+    stream.bytes = saved;
+    ASSERT_EQ (second.component->setState (&stream), kResultOk);
+    EXPECT_EQ (stateOf (*second.component.object), saved);
+
+    // Bytes that are no state leave the instance as it was.
+    MemoryStream garbage;
+    garbage.bytes.assign (64, '\x5a');
+    second.component->setState (&garbage);
+    EXPECT_EQ (stateOf (*second.component.object), saved);
+}
