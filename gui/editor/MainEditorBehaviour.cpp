@@ -1,5 +1,6 @@
 #include "gui/editor/MainEditorComponent.h"
 #include "engine/processor/AudioEngine.h"
+#include "gui/about/AboutScreen.h"
 #include "gui/options/AudioSetupDialog.h"
 #include "layouts/ResourceManager.h"
 
@@ -150,9 +151,9 @@ void MainEditorComponent::parameterChanged (int parameterIndex, float)
 }
 
 //==================================================================================================
-void MainEditorComponent::popupMenuItemChosen (juce::Slider* knob, int itemId)
+void MainEditorComponent::popupMenuItemChosen (SliderWithPopupMenu& knob, int itemId)
 {
-    const int slot = slotOfKnob (knob);
+    const int slot = slotOfKnob (&knob);
     if (itemId == 0 || slot < 0)
         return;
     if (itemId > 0)
@@ -226,7 +227,10 @@ void MainEditorComponent::buttonClicked (juce::Button* button)
     {
         runModalCentred (std::make_unique<AudioSetupDialog> (engine.deviceManager, engine));
     }
-    // "LogoButtonMorvellan" opens the about screen once it exists.
+    else if (name == "LogoButtonMorvellan")
+    {
+        AboutScreen::show (this);
+    }
 }
 
 void MainEditorComponent::updateMonophonButton()

@@ -2,6 +2,7 @@
 #include "engine/processor/AudioEngine.h"
 #include "gui/widgets/BitmapKnobSkin.h"
 #include "gui/widgets/BitmapSliderSkin.h"
+#include "gui/widgets/FindChildButton.h"
 #include "gui/widgets/LevelMeterDisplay.h"
 #include "gui/widgets/SliderWithCenterCatch.h"
 #include "gui/widgets/SliderWithFineRightDrag.h"
@@ -145,6 +146,11 @@ juce::Component* MainEditorComponent::findChild (const juce::String& name) const
     return Morvellan::Resources::findChildByName (const_cast<MainEditorComponent*> (this), name);
 }
 
+juce::Button* MainEditorComponent::childButton (const juce::String& name) const
+{
+    return Morvellan::GUI::findChildButton (const_cast<MainEditorComponent*> (this), name);
+}
+
 void MainEditorComponent::createChildren()
 {
     auto& engine = getEngine();
@@ -159,7 +165,8 @@ void MainEditorComponent::createChildren()
         addAndMakeVisible (new SliderWithCenterCatch<SliderWithFineRightDrag<juce::Slider>> (name));
     for (size_t i = 0; i < morphKnobs.size(); ++i)
     {
-        morphKnobs[i] = new juce::Slider (morphKnobNames[i]);
+        morphKnobs[i] = new SliderWithPopupMenu (morphKnobNames[i]);
+        morphKnobs[i]->addPopupListener (this);
         morphKnobs[i]->addListener (this);
         addAndMakeVisible (morphKnobs[i]);
     }

@@ -7,6 +7,7 @@
 #include "gui/morphpad/TriangularMorphPad.h"
 #include "gui/options/EditorOptions.h"
 #include "gui/parameters/ParameterGUILinker.h"
+#include "gui/tonecolormenu/SliderWithPopupMenu.h"
 #include "gui/widgets/BeepFreeMidiKeyboard.h"
 
 #include <array>
@@ -21,6 +22,7 @@ class AudioEngine;
 // its buttons, the tone-colour displays. The engine outlives it. Message thread only.
 class MainEditorComponent : public juce::AudioProcessorEditor,
                             public Morvellan::GUI::TriangularMorphPad::Listener,
+                            public PopupListener,
                             public Morvellan::Parameter::ParameterGUILinker::ParameterChangeCallback,
                             public ToneColorManager::Listener,
                             public juce::Slider::Listener,
@@ -82,7 +84,7 @@ public:
     void morphPadDragEnded (Morvellan::GUI::TriangularMorphPad& pad) override;
 
     // A morph knob's tone-colour menu closed with this item id (0: dismissed).
-    void popupMenuItemChosen (juce::Slider* knob, int itemId);
+    void popupMenuItemChosen (SliderWithPopupMenu& knob, int itemId) override;
 
     // The morph parameters (8, 9, 10) changed: the pad and knobs follow the engine's weights.
     void parameterChanged (int parameterIndex, float value) override;
@@ -125,7 +127,7 @@ private:
     juce::Component* findChild (const juce::String& name) const;
     template <typename Type = juce::Component>
     Type* child (const juce::String& name) const { return dynamic_cast<Type*> (findChild (name)); }
-    juce::Button* childButton (const juce::String& name) const { return child<juce::Button> (name); }
+    juce::Button* childButton (const juce::String& name) const;
 
     void createChildren();
     void bindLayout();
@@ -139,7 +141,7 @@ private:
     Morvellan::Parameter::ParameterGUILinker linker;
     juce::TooltipWindow tooltipWindow;
     Morvellan::GUI::TriangularMorphPad* morphPad = nullptr;
-    std::array<juce::Slider*, 3> morphKnobs {};
+    std::array<SliderWithPopupMenu*, 3> morphKnobs {};
     juce::Slider* lastTouchedMorphKnob = nullptr;
     std::array<juce::ImageComponent*, 6> morphIndicators {};
     TintableImage gem, parameterLine1, parameterLine2, parameterLine3, knobSmallGlow, knobBigGlow, minus, zero, plus;

@@ -135,10 +135,11 @@ TEST_F (MorphFixture, ToneColourMenuChoicesThatChooseNothing)
 {
     const auto before = engine->getToneColorSlot (0).requestedIndex.load();
     engine->getPresetManager().setPresetChanged (false);
-    editor->popupMenuItemChosen (&knob ("MorphA"), 0);
-    editor->popupMenuItemChosen (&knob ("MorphA"), -3);
-    editor->popupMenuItemChosen (&knob ("Attack"), 5);
-    editor->popupMenuItemChosen (nullptr, 5);
+    auto& morphA = *child<SliderWithPopupMenu> ("MorphA");
+    editor->popupMenuItemChosen (morphA, 0);
+    editor->popupMenuItemChosen (morphA, -3);
+    SliderWithPopupMenu stranger ("Elsewhere");
+    editor->popupMenuItemChosen (stranger, 5);
     EXPECT_EQ (engine->getToneColorSlot (0).requestedIndex.load(), before);
     EXPECT_FALSE (engine->getPresetManager().isPresetChanged());
     EXPECT_EQ (knob ("MorphA").getTooltip(), ToneColorManager::acquireSharedInstance().getToneColorName (before));
