@@ -2,15 +2,14 @@
 #include "engine/processor/AudioEngine.h"
 #include "gui/about/AboutScreen.h"
 #include "gui/options/AudioSetupDialog.h"
+#include "gui/editor/EditorResources.h"
 #include "layouts/ResourceManager.h"
 
 namespace
 {
+    using namespace MainEditorResources;
     using Morvellan::Resources::ResourceManager;
 
-    constexpr float gemTriangle[] = { 18.0f, 21.0f, 76.0f, 21.0f, 44.0f, 68.0f };
-    constexpr const char* morphKnobNames[] = { "MorphA", "MorphB", "MorphC" };
-    constexpr const char* morphDisplayNames[] = { "MorphADisplay", "MorphBDisplay", "MorphCDisplay" };
     constexpr int panelOverlapWhenHidden = 10;
     constexpr int overlayIntervalMs = 20;
     constexpr float overlayStep = juce::MathConstants<float>::twoPi / 50.0f; // a turn a second
@@ -18,14 +17,6 @@ namespace
     juce::AudioProcessorParameter* hostParameter (AudioEngine& engine, int index)
     {
         return engine.getParameters()[index];
-    }
-
-    juce::Image resourceImage (const char* name)
-    {
-        auto& resources = ResourceManager::acquireSharedInstance();
-        juce::Image image = resources.getImage (name);
-        ResourceManager::releaseSharedInstance();
-        return image;
     }
 }
 
@@ -196,8 +187,8 @@ void MainEditorComponent::setButtonImages (juce::Button& button, const char* nor
 {
     if (auto* imageButton = dynamic_cast<juce::ImageButton*> (&button))
     {
-        const auto normalImage = resourceImage (normal);
-        const auto otherImage = resourceImage (overAndDown);
+        const auto normalImage = artwork (normal);
+        const auto otherImage = artwork (overAndDown);
         const juce::Colour noOverlay (0x00ffffff);
         imageButton->setImages (false, false, false,
                                 normalImage, 1.0f, noOverlay,
@@ -314,7 +305,7 @@ void MainEditorComponent::updateMorphColour()
         if (auto* component = child<juce::ImageComponent> (name); component != nullptr && component->getImage() != image->tinted)
             component->setImage (image->tinted);
 
-    morphPad->setGem (&gem.tinted, gemTriangle[0], gemTriangle[1], gemTriangle[2], gemTriangle[3], gemTriangle[4], gemTriangle[5]);
+    showGem();
     lastMorphColour = colour;
 
     if (auto* keys = child ("Keyboard"))
@@ -335,6 +326,11 @@ void MainEditorComponent::updateMorphColour()
     }
 
     repaint (getLocalBounds());
+}
+
+void MainEditorComponent::showGem()
+{
+    morphPad->setGem (&gem.tinted, gemTriangle[0], gemTriangle[1], gemTriangle[2], gemTriangle[3], gemTriangle[4], gemTriangle[5]);
 }
 
 //==================================================================================================
@@ -379,7 +375,7 @@ void MainEditorComponent::RotatingToneColorOverlay::timerCallback()
 
 void MainEditorComponent::RotatingToneColorOverlay::paint (juce::Graphics& g)
 {
-    const auto image = resourceImage ("LoadOverlay");
+    const auto image = artwork ("LoadOverlay");
     if (image.isValid())
         g.drawImageTransformed (image, juce::AffineTransform::rotation (angle, (float) getWidth() / 2.0f, (float) getHeight() / 2.0f));
 }

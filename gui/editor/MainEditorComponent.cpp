@@ -6,20 +6,20 @@
 #include "gui/widgets/LevelMeterDisplay.h"
 #include "gui/widgets/SliderWithCenterCatch.h"
 #include "gui/widgets/SliderWithFineRightDrag.h"
+#include "gui/editor/EditorResources.h"
 #include "layouts/ResourceManager.h"
 #include "presets/ApplicationPropertiesUser.h"
 #include "presets/browser/PresetTreeComponent.h"
 
 namespace
 {
+    using namespace MainEditorResources;
     using Morvellan::GUI::SliderWithCenterCatch;
     using Morvellan::GUI::SliderWithFineRightDrag;
     using Morvellan::Resources::ResourceManager;
     using Browser = Morvellan::Misc::PresetManager::PresetTreeComponent;
 
     constexpr int morphParameters[] = { 8, 9, 10 };
-    constexpr const char* morphKnobNames[] = { "MorphA", "MorphB", "MorphC" };
-    constexpr const char* morphDisplayNames[] = { "MorphADisplay", "MorphBDisplay", "MorphCDisplay" };
     constexpr const char* smallKnobNames[] = { "Attack", "Release", "Percussion", "Portamento", "ModulationRate",
                                                "ModulationIntensity", "Harmonicity", "Dissonance" };
     constexpr float rotaryStart = 3.6756635f; // 210.6 degrees
@@ -27,8 +27,6 @@ namespace
     constexpr int knobDragSensitivity = 100;
     constexpr int titleHeight = 30;
 
-    // The gem's triangle inside its image.
-    constexpr float gemTriangle[] = { 18.0f, 21.0f, 76.0f, 21.0f, 44.0f, 68.0f };
 
     struct Link { const char* name; int parameter; };
     constexpr Link parameterLinks[] = {
@@ -65,14 +63,6 @@ namespace
             component->setImage (image);
     }
 
-    juce::Image& resourceImage (const char* name)
-    {
-        auto& resources = ResourceManager::acquireSharedInstance();
-        auto& image = resources.getImage (name);
-        ResourceManager::releaseSharedInstance(); // the engine's use keeps the cache alive
-        return image;
-    }
-
     juce::Image paneTitle (const juce::String& text, int width, juce::LookAndFeel& lookAndFeel)
     {
         juce::Image image (juce::Image::ARGB, juce::jmax (1, width), titleHeight, true, juce::NativeImageType());
@@ -100,15 +90,15 @@ void MainEditorComponent::HighlightUpdater::parameterChanged (int, float value)
 MainEditorComponent::MainEditorComponent (AudioEngine& engineToShow)
     : juce::AudioProcessorEditor (engineToShow),
       linker (engineToShow),
-      gem (resourceImage ("Gem")),
-      parameterLine1 (resourceImage ("ParameterLine1")),
-      parameterLine2 (resourceImage ("ParameterLine2")),
-      parameterLine3 (resourceImage ("ParameterLine3")),
-      knobSmallGlow (resourceImage ("KnobSmallGlow")),
-      knobBigGlow (resourceImage ("KnobBigGlow")),
-      minus (resourceImage ("Minus")),
-      zero (resourceImage ("Zero")),
-      plus (resourceImage ("Plus")),
+      gem (artwork ("Gem")),
+      parameterLine1 (artwork ("ParameterLine1")),
+      parameterLine2 (artwork ("ParameterLine2")),
+      parameterLine3 (artwork ("ParameterLine3")),
+      knobSmallGlow (artwork ("KnobSmallGlow")),
+      knobBigGlow (artwork ("KnobBigGlow")),
+      minus (artwork ("Minus")),
+      zero (artwork ("Zero")),
+      plus (artwork ("Plus")),
       lookAndFeel (VandrellLookAndFeel::getSharedInstance())
 {
     juce::Desktop::getInstance().setDefaultLookAndFeel (lookAndFeel.get());
@@ -250,7 +240,7 @@ void MainEditorComponent::bindLayout()
     skins.push_back (std::make_unique<Morvellan::GUI::BitmapKnobSkin> (juce::Image(), knobBigGlow.tinted));
     for (auto* knob : morphKnobs)
         knob->setLookAndFeel (skins.back().get());
-    skins.push_back (std::make_unique<Morvellan::GUI::BitmapSliderSkin> (resourceImage ("LevelMeterThumb")));
+    skins.push_back (std::make_unique<Morvellan::GUI::BitmapSliderSkin> (artwork ("LevelMeterThumb")));
     if (auto* volume = child ("MasterVolume"))
         volume->setLookAndFeel (skins.back().get());
 
@@ -279,7 +269,7 @@ void MainEditorComponent::bindLayout()
     morphPad->setTriangle (10.0f, 10.0f, w - 10.0f, 10.0f, w / 2.0f, h - 10.0f);
     morphPad->setColour (Morvellan::GUI::TriangularMorphPad::triangleColourId, juce::Colour (0x00000000));
     morphPad->addListener (this);
-    morphPad->setGem (&gem.tinted, gemTriangle[0], gemTriangle[1], gemTriangle[2], gemTriangle[3], gemTriangle[4], gemTriangle[5]);
+    showGem();
 
     ToneColorManager::acquireSharedInstance().addListener (this);
     ToneColorManager::releaseSharedInstance();

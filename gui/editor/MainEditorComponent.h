@@ -135,6 +135,7 @@ private:
     void bindBrowser();
     std::array<int, 3> morphSendOrder() const;
     void showWeightsOnKnobs (float a, float b, float c);
+    void showGem();
     void setButtonImages (juce::Button& button, const char* normal, const char* overAndDown);
     int slotOfKnob (const juce::Slider* knob) const;
 
