@@ -2,6 +2,7 @@
 // and what it changes in the engine.
 #include "engine/processor/AudioEngine.h"
 #include "gui/options/AudioSetupDialog.h"
+#include "gui/options/EditorOptions.h"
 #include "layouts/ResourceManager.h"
 #include "presets/ApplicationPropertiesUser.h"
 #include "tests/support/TemporaryHome.h"
@@ -221,4 +222,29 @@ TEST_F (AudioSetupDialogTest, EscapeWithAnyModifierAndOkEndTheModalState)
         EXPECT_FALSE (dialog.isCurrentlyModal()) << c.what;
         EXPECT_FALSE (dialog.keyPressed (juce::KeyPress ('a'))) << "other keys are not used";
     }
+}
+
+// With the engine's editor open, the channel reaches its on-screen keyboard and switching the CPU
+// warning off reaches its switch and hides its images.
+TEST_F (AudioSetupDialogTest, ChoicesReachTheOpenEditor)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (engine->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    auto& keyboard = child<juce::MidiKeyboardComponent> (editor.get(), "Keyboard");
+    auto* options = dynamic_cast<Morvellan::GUI::EditorOptions*> (editor.get());
+    ASSERT_NE (options, nullptr);
+    auto& warning = child<juce::Component> (editor.get(), "CPUWarnDisplay");
+    {
+        AudioSetupDialog dialog (nullptr, *engine);
+        midiCombo (dialog, "MIDIChannel").setSelectedId (5, juce::sendNotificationSync);
+        EXPECT_EQ (keyboard.getMidiChannel(), 5);
+        midiCombo (dialog, "MIDIChannel").setSelectedId (-1, juce::sendNotificationSync);
+        EXPECT_EQ (keyboard.getMidiChannel(), 1);
+
+        warning.setVisible (true);
+        toggle (dialog, "EnableCPUWarn").setToggleState (false, juce::sendNotificationSync);
+        EXPECT_FALSE (options->isCpuWarningEnabled());
+        EXPECT_FALSE (warning.isVisible());
+    }
+    engine->editorBeingDeleted (editor.get());
 }

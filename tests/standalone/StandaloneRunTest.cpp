@@ -5,6 +5,8 @@
 //   vandrell_standalone_run_test first|second HOME_DIR PROGRAM
 #include "engine/processor/AudioEngine.h"
 #include "gui/options/AudioSetupDialog.h"
+#include "gui/options/CpuDisplays.h"
+#include "gui/options/EditorOptions.h"
 #include "layouts/ResourceManager.h"
 #include "presets/ApplicationPropertiesUser.h"
 #include "standalone/MainWindow.h"
@@ -15,6 +17,7 @@
 namespace
 {
     namespace Keys = Morvellan::Misc::SettingsKeys;
+    namespace CpuDisplays = Morvellan::GUI::CpuDisplays;
 
     int failures = 0;
     juce::String phase;
@@ -58,6 +61,7 @@ namespace
                 check (app.getMainWindow() != nullptr && app.getMainWindow()->isOnDesktop(), "the main window is shown");
                 check (app.getMainWindow()->getName() == "Vandrell", "the window is titled Vandrell");
                 checkSecondInstanceEnds();
+                checkEditor();
                 phase == "first" ? firstRun() : secondRun();
                 step = 1;
             }
@@ -72,6 +76,8 @@ namespace
                         Morvellan::Resources::findChildByName (dialog->getContentComponent(), "OptionTabs"));
                     check (tabs != nullptr && tabs->getCurrentTabName() == AudioSetupDialog::hardwareTabName,
                            "the dialog opens on the hardware page");
+                    if (tabs != nullptr)
+                        switchCpuWarningOffInTheDialog (*tabs);
                     dialog->closeButtonPressed();
                 }
                 step = 2;
@@ -99,6 +105,68 @@ namespace
                 else
                     app.getMainWindow()->closeButtonPressed();
             }
+        }
+
+        Morvellan::GUI::EditorOptions* editorOptions() const
+        {
+            return dynamic_cast<Morvellan::GUI::EditorOptions*> (app.getMainWindow()->getContentComponent());
+        }
+
+        bool cpuDisplayShown (const char* name) const
+        {
+            auto* display = Morvellan::Resources::findChildByName (app.getMainWindow()->getContentComponent(), name);
+            return display != nullptr && display->isVisible();
+        }
+
+        bool cpuDisplaysShow (bool warning, bool overload) const
+        {
+            return cpuDisplayShown (CpuDisplays::warningName) == warning && cpuDisplayShown (CpuDisplays::overloadName) == overload;
+        }
+
+        void checkEditor()
+        {
+            auto* window = app.getMainWindow();
+            auto* editor = window->getContentComponent();
+            check (editor != nullptr && editorOptions() != nullptr, "the window shows the engine's editor");
+            if (editor == nullptr || editorOptions() == nullptr)
+                return;
+            check (editor->getHeight() == 433 && (editor->getWidth() == 740 || editor->getWidth() == 1000)
+                       && window->getContentComponentBorder().getTopAndBottom() + editor->getHeight() == window->getHeight(),
+                   "the window fits the editor");
+
+            // The watch moves the images at each change of state, only while the switch is on.
+            auto& options = *editorOptions();
+            options.setCpuWarningEnabled (true);
+            app.showCpuLoad (0.8);
+            check (cpuDisplaysShow (true, false), "a load of 0.8 shows the warning");
+            app.showCpuLoad (1.0);
+            check (cpuDisplaysShow (false, true), "a full load shows the overload");
+            app.showCpuLoad (0.5);
+            check (cpuDisplaysShow (false, false), "a load of 0.5 shows neither");
+            options.setCpuWarningEnabled (false);
+            app.showCpuLoad (1.0);
+            check (cpuDisplaysShow (false, false) && app.getCpuLoadWatch().getState() == CpuLoadWatch::overload,
+                   "with the switch off the state moves and nothing is shown");
+            options.setCpuWarningEnabled (true);
+        }
+
+        void switchCpuWarningOffInTheDialog (juce::TabbedComponent& tabs)
+        {
+            const auto index = tabs.getTabNames().indexOf ("Miscellaneous");
+            auto* toggle = dynamic_cast<juce::ToggleButton*> (
+                Morvellan::Resources::findChildByName (tabs.getTabContentComponent (index), "EnableCPUWarn"));
+            if (toggle == nullptr || editorOptions() == nullptr)
+                return;
+            // The device's own readings reach the watch between ticks: set the warning up now.
+            app.showCpuLoad (0.5);
+            app.showCpuLoad (0.8);
+            check (cpuDisplaysShow (true, false), "a warning is shown before the dialog's switch");
+            toggle->setToggleState (false, juce::sendNotificationSync);
+            check (cpuDisplaysShow (false, false) && ! editorOptions()->isCpuWarningEnabled(),
+                   "switching the warning off in the dialog hides it at once");
+            toggle->setToggleState (true, juce::sendNotificationSync);
+            check (editorOptions()->isCpuWarningEnabled() && cpuDisplaysShow (false, false),
+                   "switching it on shows nothing until the state changes");
         }
 
         static void checkSecondInstanceEnds()
@@ -146,6 +214,7 @@ namespace
             check (std::abs (engine.getParameter (attack) - 0.9f) < 1.0e-4f, "and loads 3.prs");
 
             engine.setParameter (masterVolume, firstRunVolume);
+            engine.presetBrowserVisible = false;   // as the editor's browser button leaves it
             commands.invokeDirectly (StandaloneApplication::preferences, false);
         }
 
@@ -154,6 +223,9 @@ namespace
             auto& engine = *app.getEngine();
             check (std::abs (engine.getParameter (masterVolume) - firstRunVolume) < 1.0e-4f, "the last state comes back");
             check (std::abs (engine.getParameter (attack) - 0.9f) < 1.0e-4f, "with the patch of the first run");
+            check (! engine.presetBrowserVisible && app.getMainWindow()->getContentComponent() != nullptr
+                       && app.getMainWindow()->getContentComponent()->getWidth() == 740,
+                   "and the editor opens without the preset browser");
             app.getCommandManager()->invokeDirectly (StandaloneApplication::preferences, false);
         }
 
