@@ -3,6 +3,8 @@
 #include "rtas/PluginIdentity.h"
 #include "tests/support/TemporaryHome.h"
 
+#include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
+
 #include <gtest/gtest.h>
 
 namespace id = Morvellan::PluginIdentity;
@@ -44,4 +46,20 @@ TEST (PluginIdentity, EngineTakesEveryAnnouncedConfigurationAndNoInputs)
     for (int i = 0; i < hostParameters.size(); ++i)
         EXPECT_EQ (hostParameters[i]->isAutomatable(), i != 11) << hostParameters[i]->getName (64);
     EXPECT_EQ (hostParameters[11]->getName (64), "MasterVolume");
+}
+
+// The wrappers' factory marks the engine with their type and leaves no type behind for the next
+// processor made by other means.
+TEST (PluginIdentity, WrapperTypeLastsForOneEngineOnly)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    Morvellan::Testing::TemporaryHome home;
+    for (const auto type : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_LV2 })
+    {
+        const auto wrapped = juce::createPluginFilterOfType (type);
+        ASSERT_NE (wrapped, nullptr);
+        EXPECT_EQ (wrapped->wrapperType, type);
+        const std::unique_ptr<juce::AudioProcessor> later (createPluginFilter());
+        EXPECT_EQ (later->wrapperType, juce::AudioProcessor::wrapperType_Undefined);
+    }
 }
