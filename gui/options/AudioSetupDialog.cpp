@@ -126,14 +126,15 @@ void AudioSetupDialog::setUpMidiPage (juce::Component& page)
 
 void AudioSetupDialog::setUpMiscPage (juce::Component& page)
 {
-    const std::pair<const char*, const char*> toggles[] {
-        { "EnableCPUWarn", Keys::enableCpuWarning },
-        { "EnableLockIndication", Keys::enableLockIndication },
+    struct Toggle { const char* name; const char* key; bool defaultState; };
+    const Toggle toggles[] {
+        { "EnableCPUWarn", Keys::enableCpuWarning, Keys::defaultEnableCpuWarning },
+        { "EnableLockIndication", Keys::enableLockIndication, Keys::defaultEnableLockIndication },
     };
-    for (const auto& [name, key] : toggles)
+    for (const auto& [name, key, defaultState] : toggles)
         if (auto* toggle = findChild<juce::ToggleButton> (&page, name))
         {
-            toggle->setToggleState (settings.getBoolValue (key, true), juce::dontSendNotification);
+            toggle->setToggleState (settings.getBoolValue (key, defaultState), juce::dontSendNotification);
             toggle->addListener (this);
         }
 }
