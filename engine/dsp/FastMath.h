@@ -7,26 +7,51 @@
 // and up), for the per-partial loops: the C library's versions neither inline nor vectorise
 // there. Relative error is a few units in the last place over the ranges the synthesis uses.
 // The scalar forms run the same code on one lane, so both give identical results.
+//
+// Every function also takes eight-lane vectors (WideVec): a loop written for any width and
+// inlined into a function built for AVX2 runs on 256-bit registers there. wideLanesAvailable()
+// tells whether this processor can run such a function.
 namespace FastMath
 {
     typedef float Vec __attribute__ ((vector_size (16)));
     typedef int32_t IVec __attribute__ ((vector_size (16)));
+    typedef float WideVec __attribute__ ((vector_size (32)));
+    typedef int32_t WideIVec __attribute__ ((vector_size (32)));
     constexpr int lanes = 4;
 
-    inline Vec splat (float x) noexcept { return Vec { x, x, x, x }; }
-    inline Vec load (const float* p) noexcept { Vec v; std::memcpy (&v, p, sizeof v); return v; }
-    inline void store (float* p, Vec v) noexcept { std::memcpy (p, &v, sizeof v); }
-    inline Vec select (IVec mask, Vec a, Vec b) noexcept { return mask ? a : b; }
+    template <typename V> struct LaneTraits;
+    template <> struct LaneTraits<Vec> { using Int = IVec; static constexpr uint32_t count = 4; };
+    template <> struct LaneTraits<WideVec> { using Int = WideIVec; static constexpr uint32_t count = 8; };
+    template <typename V> using IntOf = typename LaneTraits<V>::Int;
+    template <typename V> constexpr uint32_t lanesOf = LaneTraits<V>::count;
+
+    // The build targets plain x86-64; wide-lane functions are built for AVX2 and FMA besides.
+    inline bool wideLanesAvailable() noexcept
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    }
+
+// Wide-lane code is always inlined into FASTMATH_WIDE functions, so no 256-bit value ever
+// crosses a call between code built with and without AVX: the ABI warning does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#define FASTMATH_INLINE inline __attribute__ ((always_inline))
+#define FASTMATH_WIDE __attribute__ ((target ("avx2,fma")))
+
+    template <typename V = Vec> FASTMATH_INLINE V splat (float x) noexcept { return V {} + x; }
+    template <typename V = Vec> FASTMATH_INLINE V load (const float* p) noexcept { V v; std::memcpy (&v, p, sizeof v); return v; }
+    template <typename V> FASTMATH_INLINE void store (float* p, V v) noexcept { std::memcpy (p, &v, sizeof v); }
+    template <typename M, typename V> FASTMATH_INLINE V select (M mask, V a, V b) noexcept { return mask ? a : b; }
 
     // The first n < lanes values, the other lanes 0; and the matching partial store.
-    inline Vec loadPartial (const float* p, uint32_t n) noexcept
+    template <typename V = Vec> FASTMATH_INLINE V loadPartial (const float* p, uint32_t n) noexcept
     {
-        Vec v = splat (0.0f);
+        V v = splat<V> (0.0f);
         for (uint32_t l = 0; l < n; ++l)
             v[l] = p[l];
         return v;
     }
-    inline void storePartial (float* p, Vec v, uint32_t n) noexcept
+    template <typename V> FASTMATH_INLINE void storePartial (float* p, V v, uint32_t n) noexcept
     {
         for (uint32_t l = 0; l < n; ++l)
             p[l] = v[l];
@@ -44,46 +69,40 @@ namespace FastMath
             body (j, count - j);
     }
 
-    inline Vec get (const float* p, uint32_t j, uint32_t n) noexcept
+    template <typename V = Vec> FASTMATH_INLINE V get (const float* p, uint32_t j, uint32_t n) noexcept
     {
-        return n == lanes ? load (p + j) : loadPartial (p + j, n);
+        return n == lanesOf<V> ? load<V> (p + j) : loadPartial<V> (p + j, n);
     }
 
-    inline void put (float* p, uint32_t j, uint32_t n, Vec v) noexcept
+    template <typename V> FASTMATH_INLINE void put (float* p, uint32_t j, uint32_t n, V v) noexcept
     {
-        if (n == lanes)
+        if (n == lanesOf<V>)
             store (p + j, v);
         else
             storePartial (p + j, v, n);
     }
 
-    // Mask of the lanes whose index from `first` lies below `end`.
-    inline IVec lanesBelow (uint32_t first, uint32_t end) noexcept
-    {
-        const auto f = static_cast<int32_t> (first), e = static_cast<int32_t> (end);
-        return (IVec { f, f + 1, f + 2, f + 3 }) < (IVec { e, e, e, e });
-    }
-
     // Rounds to the nearest integer, halves away from zero.
-    inline IVec roundToInt (Vec x) noexcept
+    template <typename V> FASTMATH_INLINE IntOf<V> roundToInt (V x) noexcept
     {
-        return __builtin_convertvector (x + select (x >= 0.0f, splat (0.5f), splat (-0.5f)), IVec);
+        return __builtin_convertvector (x + select (x >= 0.0f, splat<V> (0.5f), splat<V> (-0.5f)), IntOf<V>);
     }
 
     // Natural logarithm of positive, finite x. Zero, negative and non-finite input give some
     // finite value; callers mask such partials out.
-    inline Vec log (Vec x) noexcept
+    template <typename V> FASTMATH_INLINE V log (V x) noexcept
     {
-        const IVec bits = (IVec) x;
-        IVec exponent = ((bits >> 23) & 0xff) - 126;
-        const IVec mantissaBits = (bits & 0x007fffff) | 0x3f000000; // mantissa in [0.5, 1)
-        Vec m = (Vec) mantissaBits;
-        const IVec small = m < 0.70710678f;
+        using I = IntOf<V>;
+        const I bits = (I) x;
+        I exponent = ((bits >> 23) & 0xff) - 126;
+        const I mantissaBits = (bits & 0x007fffff) | 0x3f000000; // mantissa in [0.5, 1)
+        V m = (V) mantissaBits;
+        const I small = m < 0.70710678f;
         exponent += small; // -1 where small
         m = select (small, m + m, m);
-        const Vec f = m - 1.0f;
-        const Vec z = f * f;
-        Vec p = splat (7.0376836292e-2f);
+        const V f = m - 1.0f;
+        const V z = f * f;
+        V p = splat<V> (7.0376836292e-2f);
         p = p * f - 1.1514610310e-1f;
         p = p * f + 1.1676998740e-1f;
         p = p * f - 1.2420140846e-1f;
@@ -92,53 +111,55 @@ namespace FastMath
         p = p * f + 2.0000714765e-1f;
         p = p * f - 2.4999993993e-1f;
         p = p * f + 3.3333331174e-1f;
-        const Vec e = __builtin_convertvector (exponent, Vec);
-        Vec y = p * f * z;
+        const V e = __builtin_convertvector (exponent, V);
+        V y = p * f * z;
         y += -2.12194440e-4f * e;
         y += -0.5f * z;
         return f + y + 0.693359375f * e;
     }
 
     // e^x, with x clamped to the range whose result is a normal float.
-    inline Vec exp (Vec x) noexcept
+    template <typename V> FASTMATH_INLINE V exp (V x) noexcept
     {
-        x = select (x > 88.0f, splat (88.0f), x);
-        x = select (x < -87.0f, splat (-87.0f), x);
-        const IVec ni = roundToInt (x * 1.44269504089f);
-        const Vec n = __builtin_convertvector (ni, Vec);
-        Vec r = x - n * 0.693359375f;
+        using I = IntOf<V>;
+        x = select (x > 88.0f, splat<V> (88.0f), x);
+        x = select (x < -87.0f, splat<V> (-87.0f), x);
+        const I ni = roundToInt (x * 1.44269504089f);
+        const V n = __builtin_convertvector (ni, V);
+        V r = x - n * 0.693359375f;
         r -= n * -2.12194440e-4f;
-        Vec p = splat (1.9875691500e-4f);
+        V p = splat<V> (1.9875691500e-4f);
         p = p * r + 1.3981999507e-3f;
         p = p * r + 8.3334519073e-3f;
         p = p * r + 4.1665795894e-2f;
         p = p * r + 1.6666665459e-1f;
         p = p * r + 5.0000001201e-1f;
-        const Vec y = p * r * r + r + 1.0f;
-        const IVec scaleBits = (ni + 127) << 23;
-        return y * (Vec) scaleBits;
+        const V y = p * r * r + r + 1.0f;
+        const I scaleBits = (ni + 127) << 23;
+        return y * (V) scaleBits;
     }
 
     // sin and cos of x for |x| up to a few thousand radians.
-    inline void sinCos (Vec x, Vec& s, Vec& c) noexcept
+    template <typename V> FASTMATH_INLINE void sinCos (V x, V& s, V& c) noexcept
     {
-        const IVec j = roundToInt (x * 0.636619772f); // quadrant, x * 2 / pi
-        const Vec fj = __builtin_convertvector (j, Vec);
-        Vec r = x - fj * 1.5703125f;
+        using I = IntOf<V>;
+        const I j = roundToInt (x * 0.636619772f); // quadrant, x * 2 / pi
+        const V fj = __builtin_convertvector (j, V);
+        V r = x - fj * 1.5703125f;
         r -= fj * 4.837512969970703125e-4f;
         r -= fj * 7.54978995489e-8f;
-        const Vec z = r * r;
-        Vec ps = splat (-1.9515295891e-4f);
+        const V z = r * r;
+        V ps = splat<V> (-1.9515295891e-4f);
         ps = ps * z + 8.3321608736e-3f;
         ps = ps * z - 1.6666654611e-1f;
-        const Vec sr = ps * z * r + r;
-        Vec pc = splat (2.443315711809948e-5f);
+        const V sr = ps * z * r + r;
+        V pc = splat<V> (2.443315711809948e-5f);
         pc = pc * z - 1.388731625493765e-3f;
         pc = pc * z + 4.166664568298827e-2f;
-        const Vec cr = pc * z * z - 0.5f * z + 1.0f;
-        const IVec swap = (j & 1) != 0;
-        const Vec sv = select (swap, cr, sr);
-        const Vec cv = select (swap, sr, cr);
+        const V cr = pc * z * z - 0.5f * z + 1.0f;
+        const I swap = (j & 1) != 0;
+        const V sv = select (swap, cr, sr);
+        const V cv = select (swap, sr, cr);
         s = select ((j & 2) != 0, -sv, sv);
         c = select (((j + 1) & 2) != 0, -cv, cv);
     }

@@ -5,6 +5,62 @@
 
 #include <algorithm>
 
+namespace
+{
+    using FastMath::Vec;
+    using FastMath::WideVec;
+
+    // Stores (re[0], im[0], re[1], im[1], ...) at x.
+    FASTMATH_INLINE void interleave (Vec re, Vec im, float* x) noexcept
+    {
+        FastMath::store (x, __builtin_shufflevector (re, im, 0, 4, 1, 5));
+        FastMath::store (x + 4, __builtin_shufflevector (re, im, 2, 6, 3, 7));
+    }
+
+    FASTMATH_INLINE void interleave (WideVec re, WideVec im, float* x) noexcept
+    {
+        FastMath::store (x, __builtin_shufflevector (re, im, 0, 8, 1, 9, 2, 10, 3, 11));
+        FastMath::store (x + 8, __builtin_shufflevector (re, im, 4, 12, 5, 13, 6, 14, 7, 15));
+    }
+
+    // x[2k], x[2k + 1] = amplitude[k] * (cos, sin) (phase[k]) for k in [0, n).
+    template <typename V>
+    FASTMATH_INLINE void polarToComplex (const float* amplitude, const float* phase, float* x, uint32_t n) noexcept
+    {
+        constexpr uint32_t lanes = FastMath::lanesOf<V>;
+        uint32_t k = 0;
+        for (; k + lanes <= n; k += lanes)
+        {
+            V s, c;
+            FastMath::sinCos (FastMath::load<V> (phase + k), s, c);
+            const V a = FastMath::load<V> (amplitude + k);
+            interleave (a * c, a * s, x + 2 * k);
+        }
+        if (k < n)
+        {
+            V s, c;
+            FastMath::sinCos (FastMath::loadPartial<V> (phase + k, n - k), s, c);
+            const V a = FastMath::loadPartial<V> (amplitude + k, n - k);
+            const V re = a * c, im = a * s;
+            for (uint32_t l = 0; l < n - k; ++l)
+            {
+                x[2 * (k + l)] = re[l];
+                x[2 * (k + l) + 1] = im[l];
+            }
+        }
+    }
+
+    void polarToComplexNarrow (const float* amplitude, const float* phase, float* x, uint32_t n) noexcept
+    {
+        polarToComplex<Vec> (amplitude, phase, x, n);
+    }
+
+    FASTMATH_WIDE void polarToComplexWide (const float* amplitude, const float* phase, float* x, uint32_t n) noexcept
+    {
+        polarToComplex<WideVec> (amplitude, phase, x, n);
+    }
+}
+
 bool GrainSynthesiser::prepare (uint32_t newFftSize, uint32_t newHopSize, const float* window, uint32_t newWindowSize)
 {
     if (window == nullptr || newWindowSize > newFftSize || newHopSize > newWindowSize || ! fft.prepare (newFftSize))
@@ -12,6 +68,7 @@ bool GrainSynthesiser::prepare (uint32_t newFftSize, uint32_t newHopSize, const 
     fftSize = newFftSize;
     hopSize = newHopSize;
     windowSize = newWindowSize;
+    wideLanes = FastMath::wideLanesAvailable();
     scaledWindow.resize (windowSize);
     const float inverseN = 1.0f / static_cast<float> (fftSize);
     for (uint32_t j = 0; j < windowSize; ++j)
@@ -21,7 +78,6 @@ bool GrainSynthesiser::prepare (uint32_t newFftSize, uint32_t newHopSize, const 
 
 void GrainSynthesiser::fillSpectrum (BinSpectrum& bins) noexcept
 {
-    using FastMath::Vec;
     float* x = fft.spectrum();
     const uint32_t numBins = std::min (bins.size(), fftSize / 2 + 1);
     const float* amplitude = bins.amplitude.data();
@@ -31,21 +87,8 @@ void GrainSynthesiser::fillSpectrum (BinSpectrum& bins) noexcept
         const uint32_t low = std::min (bins.low, numBins), high = std::min (bins.high, numBins);
         std::fill (x, x + 2 * low, 0.0f);
         std::fill (x + 2 * std::max (low, high), x + 2 * (fftSize / 2 + 1), 0.0f);
-        const float* a0 = amplitude + low;
-        const float* p0 = phase + low;
-        float* x0 = x + 2 * low;
-        FastMath::forLanes (high > low ? high - low : 0, [&] (uint32_t k, uint32_t n) noexcept
-        {
-            Vec s, c;
-            FastMath::sinCos (FastMath::get (p0, k, n), s, c);
-            const Vec a = FastMath::get (a0, k, n);
-            const Vec re = a * c, im = a * s;
-            const Vec first = __builtin_shufflevector (re, im, 0, 4, 1, 5);
-            const Vec second = __builtin_shufflevector (re, im, 2, 6, 3, 7);
-            FastMath::put (x0 + 2 * k, 0, std::min (n * 2, 4u), first);
-            if (n > 2)
-                FastMath::put (x0 + 2 * k + 4, 0, n * 2 - 4, second);
-        });
+        const uint32_t n = high > low ? high - low : 0;
+        (wideLanes ? polarToComplexWide : polarToComplexNarrow) (amplitude + low, phase + low, x + 2 * low, n);
         return;
     }
 

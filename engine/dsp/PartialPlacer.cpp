@@ -169,7 +169,7 @@ void PartialPlacer::spreadPartials (const SpectralBuffer& frame, float spread,
         skirtReversed[static_cast<size_t> (i)] = skirt[static_cast<size_t> (width - i)];
 
     float* amplitude = bins.amplitude.data();
-    int32_t* mark = reached.data();
+    uint8_t* mark = reached.data();
     int32_t lowest = numBins, highest = -1;
     if (width > 0)
     {
@@ -185,15 +185,13 @@ void PartialPlacer::spreadPartials (const SpectralBuffer& frame, float spread,
             addSkirt (amplitude, down0, down1, skirtReversed.data() + (down0 - (k - width)), a);
             if (up0 <= up1)
             {
-                ++mark[up0];
-                --mark[up1 + 1];
+                std::memset (mark + up0, 1, static_cast<size_t> (up1 - up0 + 1));
                 lowest = std::min (lowest, up0);
                 highest = std::max (highest, up1);
             }
             if (down0 <= down1)
             {
-                ++mark[down0];
-                --mark[down1 + 1];
+                std::memset (mark + down0, 1, static_cast<size_t> (down1 - down0 + 1));
                 lowest = std::min (lowest, down0);
                 highest = std::max (highest, down1);
             }
@@ -209,17 +207,12 @@ void PartialPlacer::spreadPartials (const SpectralBuffer& frame, float spread,
         const auto span = static_cast<uint32_t> (highest - lowest + 1);
         generator.fillBipolar (randomPhases.data(), span);
         float* phase = bins.phase.data() + lowest;
-        // mark holds where skirts start (+1) and end (-1): its running sum counts the skirts
-        // that reach a bin.
         const float* r = randomPhases.data();
-        int32_t skirts = 0;
+        const uint8_t* reachedSpan = mark + lowest;
+        // Branch-free, so that it vectorises.
         for (uint32_t i = 0; i < span; ++i)
-        {
-            skirts += mark[lowest + static_cast<int32_t> (i)];
-            mark[lowest + static_cast<int32_t> (i)] = 0;
-            phase[i] = skirts > 0 ? pi * r[i] : phase[i];
-        }
-        mark[highest + 1] = 0;
+            phase[i] = reachedSpan[i] != 0 ? pi * r[i] : phase[i];
+        std::memset (mark + lowest, 0, span);
     }
 
     const FastMath::Vec partialEnergy = sumOfSquares (frame.amplitude.data(), count);
