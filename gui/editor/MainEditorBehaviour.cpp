@@ -3,12 +3,10 @@
 #include "gui/about/AboutScreen.h"
 #include "gui/options/AudioSetupDialog.h"
 #include "gui/editor/EditorResources.h"
-#include "layouts/ResourceManager.h"
 
 namespace
 {
     using namespace MainEditorResources;
-    using Morvellan::Resources::ResourceManager;
 
     constexpr int panelOverlapWhenHidden = 10;
     constexpr int overlayIntervalMs = 20;

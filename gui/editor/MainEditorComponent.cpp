@@ -103,11 +103,10 @@ MainEditorComponent::MainEditorComponent (AudioEngine& engineToShow)
 {
     juce::Desktop::getInstance().setDefaultLookAndFeel (lookAndFeel.get());
     juce::Typeface::clearTypefaceCache();
-    ResourceManager::acquireSharedInstance();
+    auto& resources = ResourceManager::acquireSharedInstance(); // the editor's own use, until its destructor
 
     createChildren();
-    ResourceManager::acquireSharedInstance().loadComponent (*this, "MainEditor");
-    ResourceManager::releaseSharedInstance();
+    resources.loadComponent (*this, "MainEditor");
     bindLayout();
 }
 

@@ -120,7 +120,6 @@ public:
     static void tintImage (TintableImage& image, juce::Colour colour) { Morvellan::GUI::tintImage (image, colour); }
 
     Morvellan::GUI::TriangularMorphPad* getMorphPad() const noexcept { return morphPad; }
-    juce::Component* getPresetBrowser() const noexcept { return presetBrowser; }
     juce::Colour getLastMorphColour() const noexcept { return lastMorphColour; }
 
 private:
