@@ -1,8 +1,10 @@
 // The standalone program run in process, as a user starts it twice: the first run opens the
 // audio device saved in the settings (JACK), loads quickload files by command and key, opens the
 // options and quits by its own command; the second run must come back with the state of the
-// first. A start of the real program meanwhile finds this one and ends at once. Needs a display and a JACK server (run-with-display.sh, with-jack.sh); quits by itself.
-//   vandrell_standalone_run_test first|second HOME_DIR PROGRAM
+// first. A start of the real program meanwhile finds this one and ends at once. A "fresh" run
+// starts without settings or audio server. Needs a display (run-with-display.sh) and, but for
+// the fresh run, a JACK server (with-jack.sh); quits by itself.
+//   vandrell_standalone_run_test first|second|fresh HOME_DIR PROGRAM
 #include "engine/processor/AudioEngine.h"
 #include "gui/options/AudioSetupDialog.h"
 #include "gui/options/CpuDisplays.h"
@@ -51,6 +53,15 @@ namespace
             }
 
             auto* device = app.getDeviceManager() != nullptr ? app.getDeviceManager()->getCurrentAudioDevice() : nullptr;
+            if (phase == "fresh")
+            {
+                // No settings and no sound card: the program runs, silent if no default device opens.
+                check (app.getEngine() != nullptr && app.getMainWindow() != nullptr && app.getMainWindow()->isOnDesktop(),
+                       "a first start without settings shows the window");
+                stopTimer();
+                app.getCommandManager()->invokeDirectly (juce::StandardApplicationCommandIDs::quit, false);
+                return;
+            }
             if (step == 0)
             {
                 if (device == nullptr || ! device->isPlaying())
@@ -283,13 +294,13 @@ int main (int argc, char* argv[])
 {
     if (argc != 4)
     {
-        std::cerr << "usage: " << argv[0] << " first|second HOME_DIR PROGRAM" << std::endl;
+        std::cerr << "usage: " << argv[0] << " first|second|fresh HOME_DIR PROGRAM" << std::endl;
         return 2;
     }
     phase = argv[1];
     program = juce::File (juce::String (argv[3]));
     const juce::File home { juce::String (argv[2]) };
-    if (phase == "first")
+    if (phase != "second")
         home.deleteRecursively();
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
@@ -312,7 +323,10 @@ int main (int argc, char* argv[])
     check (state.isNotEmpty() && state.containsOnly ("0123456789abcdef") && state.length() % 2 == 0,
            "quitting stores the last state as lower-case hexadecimal");
     const auto audio = settings.getXmlValue (Keys::audioSettings);
-    check (audio != nullptr && audio->getStringAttribute ("deviceType") == "JACK", "and the device settings");
+    if (phase == "fresh")
+        check (audio == nullptr, "a device nobody chose is not stored");
+    else
+        check (audio != nullptr && audio->getStringAttribute ("deviceType") == "JACK", "and the device settings");
 
     std::cout << phase << " run: " << (failures == 0 ? "every check passed" : juce::String (failures) + " checks failed") << std::endl;
     return failures == 0 ? 0 : 1;
