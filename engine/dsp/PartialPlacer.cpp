@@ -35,19 +35,17 @@ namespace
         return sum + tail * tail;
     }
 
-    // amplitude[first ... last] += a * weights[0 ... last - first].
+    // amplitude[first ... last] += a * weights[0 ... last - first]; left to the vectoriser, so that
+    // it takes the widest lanes the function it is inlined into is built for.
     inline void addSkirt (float* amplitude, int32_t first, int32_t last, const float* weights, float a) noexcept
     {
         if (first > last)
             return;
-        float* target = amplitude + first;
+        float* __restrict target = amplitude + first;
+        const float* __restrict w = weights;
         const auto n = static_cast<uint32_t> (last - first + 1);
-        const FastMath::Vec va = FastMath::splat (a);
-        uint32_t i = 0;
-        for (; i + FastMath::lanes <= n; i += FastMath::lanes)
-            FastMath::store (target + i, FastMath::load (target + i) + va * FastMath::load (weights + i));
-        for (; i < n; ++i)
-            target[i] += a * weights[i];
+        for (uint32_t i = 0; i < n; ++i)
+            target[i] += a * w[i];
     }
 
     // The same without the range limit, for spreading from partials that lie outside it.
@@ -118,6 +116,96 @@ void PartialPlacer::prepare (uint32_t numBins)
     randomPhases.assign (numBins, 0.0f);
 }
 
+// Its loops are left to the vectoriser, built once more for AVX2 and picked at load time.
+__attribute__ ((target_clones ("avx2", "default")))
+void PartialPlacer::spreadPartials (const SpectralBuffer& frame, float spread,
+                                    RandomGenerator& generator, BinSpectrum& bins) noexcept
+{
+    bins.markDense (0, 0);
+    const auto numBins = static_cast<int32_t> (std::min (bins.size(), static_cast<uint32_t> (reached.size()) - 1));
+    const uint32_t count = std::min (frame.count, static_cast<uint32_t> (frame.amplitude.size()));
+    const float fundamentalBins = static_cast<float> (fftSize) * frame.fundamental / internalRate;
+    if (! (fundamentalBins >= 1.0f && fundamentalBins < static_cast<float> (numBins)))
+        return; // a skirt narrower than one bin spreads nothing, and energy is unchanged
+
+    // Offsets 1 ... width at steps of 1 / (fundamental in whole bins * spread), while below 1.
+    const auto wholeBins = static_cast<int32_t> (fundamentalBins);
+    const float step = 1.0f / (static_cast<float> (wholeBins) * spread);
+    int32_t width = 0;
+    if (step < 1.0f)
+        for (float x = step; x < 1.0f && width < numBins; x += step)
+            skirt[static_cast<size_t> (++width)] = (1.0f + std::cos (twoPi * x)) * 0.5f;
+    for (int32_t i = 0; i < width; ++i)
+        skirtReversed[static_cast<size_t> (i)] = skirt[static_cast<size_t> (width - i)];
+
+    float* amplitude = bins.amplitude.data();
+    int32_t* mark = reached.data();
+    int32_t lowest = numBins, highest = -1;
+    if (width > 0)
+    {
+        for (uint32_t j = 0; j < count; ++j)
+        {
+            const float a = frame.amplitude[j];
+            int32_t k = 0;
+            if (a == 0.0f || ! nearbyBin (frame.bin[j], 2 * numBins, k))
+                continue;
+            const int32_t up0 = std::max (k + 1, 0), up1 = std::min (k + width, numBins - 1);
+            const int32_t down0 = std::max (k - width, 0), down1 = std::min (k - 1, numBins - 1);
+            addSkirt (amplitude, up0, up1, skirt.data() + (up0 - k), a);
+            addSkirt (amplitude, down0, down1, skirtReversed.data() + (down0 - (k - width)), a);
+            if (up0 <= up1)
+            {
+                std::memset (mark + up0, 0xff, sizeof (int32_t) * static_cast<size_t> (up1 - up0 + 1));
+                lowest = std::min (lowest, up0);
+                highest = std::max (highest, up1);
+            }
+            if (down0 <= down1)
+            {
+                std::memset (mark + down0, 0xff, sizeof (int32_t) * static_cast<size_t> (down1 - down0 + 1));
+                lowest = std::min (lowest, down0);
+                highest = std::max (highest, down1);
+            }
+        }
+    }
+
+    if (lowest <= highest)
+        bins.markDense (static_cast<uint32_t> (lowest), static_cast<uint32_t> (highest) + 1);
+
+    // One random phase per bin from the lowest to the highest reached, kept where a skirt reached.
+    if (lowest <= highest)
+    {
+        const auto span = static_cast<uint32_t> (highest - lowest + 1);
+        generator.fillBipolar (randomPhases.data(), span);
+        float* phase = bins.phase.data() + lowest;
+        const float* r = randomPhases.data();
+        const int32_t* reachedSpan = mark + lowest;
+        uint32_t i = 0;
+        for (; i + FastMath::lanes <= span; i += FastMath::lanes)
+        {
+            FastMath::IVec m;
+            std::memcpy (&m, reachedSpan + i, sizeof m);
+            FastMath::store (phase + i, FastMath::select (m != 0, pi * FastMath::load (r + i), FastMath::load (phase + i)));
+        }
+        for (; i < span; ++i)
+            phase[i] = reachedSpan[i] != 0 ? pi * r[i] : phase[i];
+        std::memset (mark + lowest, 0, sizeof (int32_t) * span);
+    }
+
+    const FastMath::Vec partialEnergy = sumOfSquares (frame.amplitude.data(), count);
+    float* range = amplitude + bins.low;
+    const uint32_t rangeSize = bins.high - bins.low;
+    const FastMath::Vec binEnergy = sumOfSquares (range, rangeSize);
+    const float p = partialEnergy[0] + partialEnergy[1] + partialEnergy[2] + partialEnergy[3];
+    const float q = binEnergy[0] + binEnergy[1] + binEnergy[2] + binEnergy[3];
+    if (! (q > 0.0f))
+        return;
+    const float scale = std::sqrt (p / q);
+    if (! std::isfinite (scale))
+        return;
+    for (uint32_t k = 0; k < rangeSize; ++k)
+        range[k] *= scale;
+}
+
 void PartialPlacer::place (const SpectralBuffer& frame, float jitter, float spread,
                            RandomGenerator& generator, BinSpectrum& bins) noexcept
 {
@@ -146,90 +234,4 @@ void PartialPlacer::place (const SpectralBuffer& frame, float jitter, float spre
 
     if (spread > 0.0f)
         spreadPartials (frame, spread, generator, bins);
-}
-
-void PartialPlacer::spreadPartials (const SpectralBuffer& frame, float spread,
-                                    RandomGenerator& generator, BinSpectrum& bins) noexcept
-{
-    bins.markDense (0, 0);
-    const auto numBins = static_cast<int32_t> (std::min (bins.size(), static_cast<uint32_t> (reached.size()) - 1));
-    const uint32_t count = std::min (frame.count, static_cast<uint32_t> (frame.amplitude.size()));
-    const float fundamentalBins = static_cast<float> (fftSize) * frame.fundamental / internalRate;
-    if (! (fundamentalBins >= 1.0f && fundamentalBins < static_cast<float> (numBins)))
-        return; // a skirt narrower than one bin spreads nothing, and energy is unchanged
-
-    // Offsets 1 ... width at steps of 1 / (fundamental in whole bins * spread), while below 1.
-    const auto wholeBins = static_cast<int32_t> (fundamentalBins);
-    const float step = 1.0f / (static_cast<float> (wholeBins) * spread);
-    int32_t width = 0;
-    if (step < 1.0f)
-        for (float x = step; x < 1.0f && width < numBins; x += step)
-            skirt[static_cast<size_t> (++width)] = (1.0f + std::cos (twoPi * x)) * 0.5f;
-    for (int32_t i = 0; i < width; ++i)
-        skirtReversed[static_cast<size_t> (i)] = skirt[static_cast<size_t> (width - i)];
-
-    float* amplitude = bins.amplitude.data();
-    uint8_t* mark = reached.data();
-    int32_t lowest = numBins, highest = -1;
-    if (width > 0)
-    {
-        for (uint32_t j = 0; j < count; ++j)
-        {
-            const float a = frame.amplitude[j];
-            int32_t k = 0;
-            if (a == 0.0f || ! nearbyBin (frame.bin[j], 2 * numBins, k))
-                continue;
-            const int32_t up0 = std::max (k + 1, 0), up1 = std::min (k + width, numBins - 1);
-            const int32_t down0 = std::max (k - width, 0), down1 = std::min (k - 1, numBins - 1);
-            addSkirt (amplitude, up0, up1, skirt.data() + (up0 - k), a);
-            addSkirt (amplitude, down0, down1, skirtReversed.data() + (down0 - (k - width)), a);
-            if (up0 <= up1)
-            {
-                std::memset (mark + up0, 1, static_cast<size_t> (up1 - up0 + 1));
-                lowest = std::min (lowest, up0);
-                highest = std::max (highest, up1);
-            }
-            if (down0 <= down1)
-            {
-                std::memset (mark + down0, 1, static_cast<size_t> (down1 - down0 + 1));
-                lowest = std::min (lowest, down0);
-                highest = std::max (highest, down1);
-            }
-        }
-    }
-
-    if (lowest <= highest)
-        bins.markDense (static_cast<uint32_t> (lowest), static_cast<uint32_t> (highest) + 1);
-
-    // One random phase per bin from the lowest to the highest reached, kept where a skirt reached.
-    if (lowest <= highest)
-    {
-        const auto span = static_cast<uint32_t> (highest - lowest + 1);
-        generator.fillBipolar (randomPhases.data(), span);
-        float* phase = bins.phase.data() + lowest;
-        const float* r = randomPhases.data();
-        const uint8_t* reachedSpan = mark + lowest;
-        // Branch-free, so that it vectorises.
-        for (uint32_t i = 0; i < span; ++i)
-            phase[i] = reachedSpan[i] != 0 ? pi * r[i] : phase[i];
-        std::memset (mark + lowest, 0, span);
-    }
-
-    const FastMath::Vec partialEnergy = sumOfSquares (frame.amplitude.data(), count);
-    float* range = amplitude + bins.low;
-    const uint32_t rangeSize = bins.high - bins.low;
-    const FastMath::Vec binEnergy = sumOfSquares (range, rangeSize);
-    const float p = partialEnergy[0] + partialEnergy[1] + partialEnergy[2] + partialEnergy[3];
-    const float q = binEnergy[0] + binEnergy[1] + binEnergy[2] + binEnergy[3];
-    if (! (q > 0.0f))
-        return;
-    const float scale = std::sqrt (p / q);
-    if (! std::isfinite (scale))
-        return;
-    const FastMath::Vec s = FastMath::splat (scale);
-    uint32_t k = 0;
-    for (; k + FastMath::lanes <= rangeSize; k += FastMath::lanes)
-        FastMath::store (range + k, FastMath::load (range + k) * s);
-    for (; k < rangeSize; ++k)
-        range[k] *= scale;
 }

@@ -49,6 +49,6 @@ private:
     uint32_t fftSize;
     std::vector<float> skirt;         // weight of offset o at skirt[o]
     std::vector<float> skirtReversed; // skirt[width - i] at i
-    std::vector<uint8_t> reached;     // 1 where a skirt reaches the bin, cleared after use
+    std::vector<int32_t> reached;     // all bits set where a skirt reaches the bin, cleared after use
     std::vector<float> randomPhases;
 };

@@ -19,15 +19,115 @@ namespace
     constexpr float nearLimit = 0.01f;
 
     // log (1 + d) for |d| < nearLimit.
-    inline Vec logOfNearOne (Vec d) noexcept
+    template <typename V> FASTMATH_INLINE V logOfNearOne (V d) noexcept
     {
         return d * (1.0f + d * (-0.5f + d * (0.33333334f - 0.25f * d)));
     }
 
     // e^y for |y| < nearLimit.
-    inline Vec expOfSmall (Vec y) noexcept
+    template <typename V> FASTMATH_INLINE V expOfSmall (V y) noexcept
     {
         return 1.0f + y * (1.0f + y * (0.5f + y * (0.16666667f + y * 0.041666668f)));
+    }
+
+    // Partials [j, j + lanes) of the merge; lanes may be fewer than a vector holds.
+    template <typename V>
+    FASTMATH_INLINE void mergeLanes (const SourceMerger::Entry* entries, uint32_t n, SpectralBuffer& out,
+                                     uint32_t j, uint32_t lanes) noexcept
+    {
+        const V zero = FastMath::splat<V> (0.0f), one = FastMath::splat<V> (1.0f);
+        const V logFloor = FastMath::splat<V> (FastMath::log (SourceMerger::floorAmplitude));
+        const SpectralBuffer& first = *entries[0].frame;
+        // Sums of weight times log amplitude and phase, and of the weight, over the sources in
+        // which the partial sounds.
+        std::array<V, 12> weight;
+        V la = zero, ph = zero, ws = zero;
+        for (uint32_t k = 0; k < n; ++k)
+        {
+            const SpectralBuffer& f = *entries[k].frame;
+            weight[k] = zero;
+            if (j >= f.count)
+                continue;
+            const uint32_t m = std::min (lanes, f.count - j);
+            const V a = get<V> (f.amplitude.data(), j, m);
+            const V w = FastMath::select (a != 0.0f, FastMath::splat<V> (entries[k].weight), zero);
+            weight[k] = w;
+            la += w * FastMath::log (a);
+            ph += w * get<V> (f.phase.data(), j, m);
+            ws += w;
+        }
+
+        // The same for log bin and log omega. Once transposed to the voice's pitch, a partial's
+        // bins and omegas in different sources usually lie within a few per cent of each other:
+        // then the logs are taken relative to the first source's values by short series, which
+        // keeps full precision; otherwise, or where the first source lacks the partial, in full.
+        V lb = zero, lo = zero, b0 = one, o0 = one;
+        bool relative = j + lanes <= first.count;
+        if (relative)
+        {
+            const V a0 = get<V> (first.amplitude.data(), j, lanes);
+            for (uint32_t l = 0; l < lanes; ++l)
+                relative = relative && a0[l] != 0.0f;
+            b0 = get<V> (first.bin.data(), j, lanes);
+            o0 = get<V> (first.omega.data(), j, lanes);
+        }
+        for (uint32_t k = 0; k < n && relative; ++k)
+        {
+            const SpectralBuffer& f = *entries[k].frame;
+            if (j >= f.count)
+                continue;
+            const uint32_t m = std::min (lanes, f.count - j);
+            const V db = get<V> (f.bin.data(), j, m) / b0 - 1.0f;
+            const V dom = get<V> (f.omega.data(), j, m) / o0 - 1.0f;
+            const auto near = ((db < nearLimit) & (db > -nearLimit) & (dom < nearLimit) & (dom > -nearLimit)) | (weight[k] == 0.0f);
+            for (uint32_t l = 0; l < lanes; ++l)
+                relative = relative && near[l] != 0;
+            lb += weight[k] * logOfNearOne (db);
+            lo += weight[k] * logOfNearOne (dom);
+        }
+        if (! relative)
+        {
+            lb = lo = zero;
+            for (uint32_t k = 0; k < n; ++k)
+            {
+                const SpectralBuffer& f = *entries[k].frame;
+                if (j >= f.count)
+                    continue;
+                const uint32_t m = std::min (lanes, f.count - j);
+                lb += weight[k] * FastMath::log (get<V> (f.bin.data(), j, m));
+                lo += weight[k] * FastMath::log (get<V> (f.omega.data(), j, m));
+            }
+        }
+
+        const auto present = ws != 0.0f;
+        const V inverse = one / FastMath::select (present, ws, one);
+        const V bin = relative ? b0 * expOfSmall (lb * inverse) : FastMath::exp (lb * inverse);
+        const V omega = relative ? o0 * expOfSmall (lo * inverse) : FastMath::exp (lo * inverse);
+        put (out.amplitude.data(), j, lanes, FastMath::select (present, FastMath::exp (la + (one - ws) * logFloor), zero));
+        put (out.bin.data(), j, lanes, FastMath::select (present, bin, one));
+        put (out.omega.data(), j, lanes, FastMath::select (present, omega, one));
+        put (out.phase.data(), j, lanes, FastMath::select (present, ph * inverse, zero));
+    }
+
+    template <typename V>
+    FASTMATH_INLINE void mergeAll (const SourceMerger::Entry* entries, uint32_t n, uint32_t count, SpectralBuffer& out) noexcept
+    {
+        constexpr uint32_t lanes = FastMath::lanesOf<V>;
+        uint32_t j = 0;
+        for (; j + lanes <= count; j += lanes)
+            mergeLanes<V> (entries, n, out, j, lanes);
+        if (j < count)
+            mergeLanes<V> (entries, n, out, j, count - j);
+    }
+
+    void mergeNarrow (const SourceMerger::Entry* entries, uint32_t n, uint32_t count, SpectralBuffer& out) noexcept
+    {
+        mergeAll<Vec> (entries, n, count, out);
+    }
+
+    FASTMATH_WIDE void mergeWide (const SourceMerger::Entry* entries, uint32_t n, uint32_t count, SpectralBuffer& out) noexcept
+    {
+        mergeAll<FastMath::WideVec> (entries, n, count, out);
     }
 
     // One past the last partial whose bin is not above limit.
@@ -39,6 +139,8 @@ namespace
         return c;
     }
 }
+
+SourceMerger::SourceMerger() noexcept : wideLanes (FastMath::wideLanesAvailable()) {}
 
 void SourceMerger::copy (const SpectralBuffer& source, uint32_t count, SpectralBuffer& out) noexcept
 {
@@ -69,81 +171,7 @@ void SourceMerger::merge (const Entry* entries, uint32_t n, SpectralBuffer& out,
         return;
     }
 
-    const Vec zero = FastMath::splat (0.0f), one = FastMath::splat (1.0f);
-    const Vec logFloor = FastMath::splat (FastMath::log (floorAmplitude));
-    const SpectralBuffer& first = *entries[0].frame;
-    forLanes (count, [&] (uint32_t j, uint32_t lanes) noexcept
-    {
-        // Sums of weight times log amplitude and phase, and of the weight, over the sources in
-        // which the partial sounds.
-        std::array<Vec, 12> weight;
-        Vec la = zero, ph = zero, ws = zero;
-        for (uint32_t k = 0; k < n; ++k)
-        {
-            const SpectralBuffer& f = *entries[k].frame;
-            weight[k] = zero;
-            if (j >= f.count)
-                continue;
-            const uint32_t m = std::min (lanes, f.count - j);
-            const Vec a = get (f.amplitude.data(), j, m);
-            const Vec w = FastMath::select (a != 0.0f, FastMath::splat (entries[k].weight), zero);
-            weight[k] = w;
-            la += w * FastMath::log (a);
-            ph += w * get (f.phase.data(), j, m);
-            ws += w;
-        }
-
-        // The same for log bin and log omega. Once transposed to the voice's pitch, a partial's
-        // bins and omegas in different sources usually lie within a few per cent of each other:
-        // then the logs are taken relative to the first source's values by short series, which
-        // keeps full precision; otherwise, or where the first source lacks the partial, in full.
-        Vec lb = zero, lo = zero, b0 = one, o0 = one;
-        bool relative = j + lanes <= first.count;
-        if (relative)
-        {
-            const Vec a0 = get (first.amplitude.data(), j, lanes);
-            for (uint32_t l = 0; l < lanes; ++l)
-                relative = relative && a0[l] != 0.0f;
-            b0 = get (first.bin.data(), j, lanes);
-            o0 = get (first.omega.data(), j, lanes);
-        }
-        for (uint32_t k = 0; k < n && relative; ++k)
-        {
-            const SpectralBuffer& f = *entries[k].frame;
-            if (j >= f.count)
-                continue;
-            const uint32_t m = std::min (lanes, f.count - j);
-            const Vec db = get (f.bin.data(), j, m) / b0 - 1.0f;
-            const Vec dom = get (f.omega.data(), j, m) / o0 - 1.0f;
-            const auto near = ((db < nearLimit) & (db > -nearLimit) & (dom < nearLimit) & (dom > -nearLimit)) | (weight[k] == 0.0f);
-            for (uint32_t l = 0; l < lanes; ++l)
-                relative = relative && near[l] != 0;
-            lb += weight[k] * logOfNearOne (db);
-            lo += weight[k] * logOfNearOne (dom);
-        }
-        if (! relative)
-        {
-            lb = lo = zero;
-            for (uint32_t k = 0; k < n; ++k)
-            {
-                const SpectralBuffer& f = *entries[k].frame;
-                if (j >= f.count)
-                    continue;
-                const uint32_t m = std::min (lanes, f.count - j);
-                lb += weight[k] * FastMath::log (get (f.bin.data(), j, m));
-                lo += weight[k] * FastMath::log (get (f.omega.data(), j, m));
-            }
-        }
-
-        const auto present = ws != 0.0f;
-        const Vec inverse = one / FastMath::select (present, ws, one);
-        const Vec bin = relative ? b0 * expOfSmall (lb * inverse) : FastMath::exp (lb * inverse);
-        const Vec omega = relative ? o0 * expOfSmall (lo * inverse) : FastMath::exp (lo * inverse);
-        put (out.amplitude.data(), j, lanes, FastMath::select (present, FastMath::exp (la + (one - ws) * logFloor), zero));
-        put (out.bin.data(), j, lanes, FastMath::select (present, bin, one));
-        put (out.omega.data(), j, lanes, FastMath::select (present, omega, one));
-        put (out.phase.data(), j, lanes, FastMath::select (present, ph * inverse, zero));
-    });
+    (wideLanes ? mergeWide : mergeNarrow) (entries, n, count, out);
     out.count = count;
     out.fundamental = entries[0].frame->fundamental;
 }

@@ -20,6 +20,9 @@ public:
 
     static constexpr float floorAmplitude = 1.5258e-05f;
 
+    // Picks the widest vector lanes this processor runs.
+    SourceMerger() noexcept;
+
     // Merges n >= 1 entries into destination; its fundamental is the first entry's. A single
     // entry of weight 1 is a copy. Partials without any weight come out silent with bin and
     // omega 1 and phase 0. The trailing partials whose bin lies above binLimit in every entry
@@ -29,4 +32,6 @@ public:
 
 private:
     void copy (const SpectralBuffer& source, uint32_t count, SpectralBuffer& destination) noexcept;
+
+    bool wideLanes;
 };
