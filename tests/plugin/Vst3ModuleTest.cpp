@@ -3,7 +3,10 @@
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstmessage.h"
 
 #include <gtest/gtest.h>
 
@@ -238,4 +241,38 @@ TEST (Vst3Module, StateComesBackWholeInANewInstance)
     garbage.bytes.assign (64, '\x5a');
     second.component->setState (&garbage);
     EXPECT_EQ (stateOf (*second.component.object), saved);
+}
+
+// A host opening the plug-in window: the controller, connected to its component, makes the
+// editor's view at the editor's size.
+TEST (Vst3Module, ControllerMakesTheEditorView)
+{
+    Instance instance;
+    ASSERT_TRUE (instance.initialised);
+    TUID controllerId;
+    ASSERT_EQ (instance.component->getControllerClassId (controllerId), kResultOk);
+
+    Released<Vst::IEditController> controller;
+    ASSERT_EQ (module().factory->createInstance (controllerId, Vst::IEditController::iid, controller.out()), kResultOk);
+    ASSERT_EQ (controller->initialize (nullptr), kResultOk);
+
+    Released<Vst::IConnectionPoint> componentPoint, controllerPoint;
+    ASSERT_EQ (instance.component->queryInterface (Vst::IConnectionPoint::iid, componentPoint.out()), kResultOk);
+    ASSERT_EQ (controller->queryInterface (Vst::IConnectionPoint::iid, controllerPoint.out()), kResultOk);
+    componentPoint->connect (controllerPoint.object);
+    controllerPoint->connect (componentPoint.object);
+
+    {
+        Released<IPlugView> view;
+        view.object = controller->createView (Vst::ViewType::kEditor);
+        ASSERT_NE (view.object, nullptr);
+        ViewRect size;
+        ASSERT_EQ (view->getSize (&size), kResultOk);
+        EXPECT_EQ (size.getHeight(), 433);
+        EXPECT_TRUE (size.getWidth() == 740 || size.getWidth() == 1000) << size.getWidth();
+    }
+
+    controllerPoint->disconnect (componentPoint.object);
+    componentPoint->disconnect (controllerPoint.object);
+    controller->terminate();
 }
