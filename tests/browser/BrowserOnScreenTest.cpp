@@ -1,28 +1,10 @@
 #include "BrowserFixture.h"
 
 #include "SyntheticMouse.h"
-
-namespace juce
-{
-    // The message loop's single step; tests cannot run modal loops.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+#include "MessagePump.h"
 
 namespace
 {
-    bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 3000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-        }
-        return true;
-    }
-
     juce::Component* menuWindow()
     {
         auto& desktop = juce::Desktop::getInstance();
@@ -47,8 +29,8 @@ public:
         browser->addToDesktop (0);
         browser->setVisible (true);
         browser->grabKeyboardFocus();
-        ASSERT_TRUE (pumpUntil ([] { return juce::Process::isForegroundProcess(); }));
-        ASSERT_TRUE (pumpUntil ([this] { return rowOf (userRoot + "/Leads/Saw") != nullptr; }));
+        ASSERT_TRUE (MessagePump::until ([] { return juce::Process::isForegroundProcess(); }));
+        ASSERT_TRUE (MessagePump::until ([this] { return rowOf (userRoot + "/Leads/Saw") != nullptr; }));
     }
 
     Row* rowOf (const juce::String& id) { return dynamic_cast<Row*> (item (id).getRow()); }
@@ -59,12 +41,12 @@ public:
         auto* row = rowOf (id);
         ASSERT_NE (row, nullptr);
         row->mouseDown (SyntheticMouse::event (*row, { 30.0f, 5.0f }, SyntheticMouse::right()));
-        ASSERT_TRUE (pumpUntil ([] { return menuWindow() != nullptr; }));
+        ASSERT_TRUE (MessagePump::until ([] { return menuWindow() != nullptr; }));
         for (int i = 0; i < position; ++i)
             menuWindow()->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
         menuWindow()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        ASSERT_TRUE (pumpUntil ([] { return menuWindow() == nullptr; }));
-        pumpUntil ([] { return false; }, 50); // the menu's answer comes through the loop
+        ASSERT_TRUE (MessagePump::until ([] { return menuWindow() == nullptr; }));
+        MessagePump::until ([] { return false; }, 50); // the menu's answer comes through the loop
     }
 };
 
@@ -81,11 +63,11 @@ TEST_F (BrowserOnScreen, MenuCommandsReachTheItem)
 TEST_F (BrowserOnScreen, ReadOnlyRowsOpenNoMenuAndTheRowIsNotActivatedByTheRightButton)
 {
     item (factoryRoot).setOpen (true);
-    ASSERT_TRUE (pumpUntil ([this] { return rowOf (factoryRoot + "/Organ") != nullptr; }));
+    ASSERT_TRUE (MessagePump::until ([this] { return rowOf (factoryRoot + "/Organ") != nullptr; }));
     auto* row = rowOf (factoryRoot + "/Organ");
     row->mouseDown (SyntheticMouse::event (*row, { 30.0f, 5.0f }, SyntheticMouse::right()));
     row->mouseUp (SyntheticMouse::event (*row, { 30.0f, 5.0f }, SyntheticMouse::right()));
-    pumpUntil ([] { return false; }, 100);
+    MessagePump::until ([] { return false; }, 100);
     EXPECT_EQ (menuWindow(), nullptr);
     EXPECT_EQ (manager->getCurrentPreset(), nullptr);
 }
@@ -94,9 +76,9 @@ TEST_F (BrowserOnScreen, AnItemDeletedWhileItsMenuIsOpenIsLeftAlone)
 {
     auto* row = rowOf (userRoot + "/Pad");
     row->mouseDown (SyntheticMouse::event (*row, { 30.0f, 5.0f }, SyntheticMouse::right()));
-    ASSERT_TRUE (pumpUntil ([] { return menuWindow() != nullptr; }));
+    ASSERT_TRUE (MessagePump::until ([] { return menuWindow() != nullptr; }));
     ASSERT_TRUE (item<PresetManager::FileRepresentingItem> (userRoot + "/Pad").deleteItem());
-    pumpUntil ([] { return false; }, 50);
+    MessagePump::until ([] { return false; }, 50);
 
     if (auto* menu = menuWindow())
     {
@@ -105,7 +87,7 @@ TEST_F (BrowserOnScreen, AnItemDeletedWhileItsMenuIsOpenIsLeftAlone)
         menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     }
     juce::PopupMenu::dismissAllActiveMenus();
-    pumpUntil ([] { return false; }, 100);
+    MessagePump::until ([] { return false; }, 100);
     EXPECT_EQ (describe (manager->getUserFolderItem()).size(), 4); // Empty, Leads, Saw, Square
 }
 
@@ -127,5 +109,5 @@ TEST_F (BrowserOnScreen, TheNameEditorCoversAShowingRow)
     // Typing and Return, through the editor's own key handling and the message loop.
     editor->insertTextAtCaret ("Sharp");
     editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    EXPECT_TRUE (pumpUntil ([this] { return userFolder().getChildFile ("Leads/Sharp.prs").existsAsFile(); }));
+    EXPECT_TRUE (MessagePump::until ([this] { return userFolder().getChildFile ("Leads/Sharp.prs").existsAsFile(); }));
 }

@@ -1,27 +1,6 @@
 #include "EditorFixture.h"
 #include "gui/options/AudioSetupDialog.h"
-
-namespace juce
-{
-    // The message loop's single step; tests cannot run modal loops.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
-namespace
-{
-    bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 3000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-        }
-        return true;
-    }
-}
+#include "MessagePump.h"
 
 class EditorOnScreen : public EditorFixture
 {
@@ -37,7 +16,7 @@ public:
     {
         while (auto* modal = juce::Component::getCurrentlyModalComponent())
             modal->exitModalState (0);
-        pumpUntil ([] { return false; }, 50);
+        MessagePump::until ([] { return false; }, 50);
     }
 };
 
@@ -51,7 +30,7 @@ TEST_F (EditorOnScreen, SettingsAndTheProductLogoOpenTheOptionsDialog)
         EXPECT_TRUE (dialog->isShowing());
         juce::Component::SafePointer<juce::Component> watched (dialog);
         dialog->closeButtonPressed();
-        EXPECT_TRUE (pumpUntil ([&] { return watched == nullptr; })) << "the dialog goes when closed";
+        EXPECT_TRUE (MessagePump::until ([&] { return watched == nullptr; })) << "the dialog goes when closed";
     }
 }
 

@@ -1,16 +1,11 @@
 #include "gui/morphpad/TriangularMorphPad.h"
 
 #include "SyntheticMouse.h"
+#include "MessagePump.h"
 
 #include <gtest/gtest.h>
 
 using Morvellan::GUI::TriangularMorphPad;
-
-namespace juce
-{
-    // The message loop's single step; tests cannot run modal loops.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -27,19 +22,6 @@ namespace
         bool keyStateChanged (bool) override { ++stateChanges; return true; }
         int taken = 0, stateChanges = 0;
     };
-
-    bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 3000)
-    {
-        auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-        }
-        return true;
-    }
 
     class MouseLockTest : public testing::Test
     {
@@ -142,11 +124,11 @@ TEST_F (MouseLockTest, RightClickOffersTheLock)
     window.addToDesktop (0);
     window.setVisible (true);
     window.grabKeyboardFocus();
-    ASSERT_TRUE (pumpUntil ([] { return juce::Process::isForegroundProcess(); }));
+    ASSERT_TRUE (MessagePump::until ([] { return juce::Process::isForegroundProcess(); }));
 
     pad.mouseDown (SyntheticMouse::event (pad, { 100.0f, 100.0f }, SyntheticMouse::right()));
     juce::Component* menu = nullptr;
-    ASSERT_TRUE (pumpUntil ([&]
+    ASSERT_TRUE (MessagePump::until ([&]
     {
         auto& desktop = juce::Desktop::getInstance();
         for (int i = 0; i < desktop.getNumComponents(); ++i)
@@ -159,6 +141,6 @@ TEST_F (MouseLockTest, RightClickOffersTheLock)
 
     menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    EXPECT_TRUE (pumpUntil ([&] { return redirector.isLocked(); }));
+    EXPECT_TRUE (MessagePump::until ([&] { return redirector.isLocked(); }));
     redirector.unlock();
 }

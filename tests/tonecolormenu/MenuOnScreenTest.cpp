@@ -3,37 +3,13 @@
 #include "tests/tonecolormenu/MenuFixture.h"
 
 #include "SyntheticMouse.h"
+#include "MessagePump.h"
 
 #include <gmock/gmock.h>
-
-namespace juce
-{
-    // The message loop's single step; tests cannot run modal loops.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
     using Item = ToneColorManager::ToneColorPopupItem;
-
-    bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 3000)
-    {
-        auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-        }
-        return true;
-    }
-
-    void pumpFor (int ms)
-    {
-        auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-        pumpUntil ([end] { return juce::Time::getMillisecondCounter() > end; }, ms + 100);
-    }
 
     struct ChoiceLog : PopupListener
     {
@@ -56,14 +32,14 @@ namespace
             focusHolder.addToDesktop (0);
             focusHolder.setVisible (true);
             focusHolder.grabKeyboardFocus();
-            ASSERT_TRUE (pumpUntil ([] { return juce::Process::isForegroundProcess(); }));
+            ASSERT_TRUE (MessagePump::until ([] { return juce::Process::isForegroundProcess(); }));
         }
 
         // The item of that tone colour in the cached menu, once its menu window shows it.
         Item* showingItem (int index)
         {
             Item* found = nullptr;
-            pumpUntil ([&]
+            MessagePump::until ([&]
             {
                 for (juce::PopupMenu::MenuItemIterator it (catalogue().getPopupMenu()); it.next();)
                     if (auto* item = dynamic_cast<Item*> (it.getItem().customComponent.get()))
@@ -95,13 +71,13 @@ TEST_F (MenuOnScreenTest, StarPressesKeepTheMenuOpenAndAReleaseRightOfTheStarCho
     item->mouseDown (SyntheticMouse::event (*item, { 5.0f, 5.0f }));
     item->mouseUp (SyntheticMouse::event (*item, { 5.0f, 5.0f }));
     item->mouseUp (SyntheticMouse::event (*item, { (float) h, 5.0f }));
-    pumpFor (50);
+    MessagePump::forMilliseconds (50);
     EXPECT_TRUE (catalogue().isFavorite (cello));
     EXPECT_EQ (result, -1);
     EXPECT_TRUE (item->isShowing());
 
     item->mouseUp (SyntheticMouse::event (*item, { (float) h + 1.0f, 5.0f }));
-    EXPECT_TRUE (pumpUntil ([&] { return result != -1; }));
+    EXPECT_TRUE (MessagePump::until ([&] { return result != -1; }));
     EXPECT_EQ (result, cello);
 }
 
@@ -135,7 +111,7 @@ TEST_F (MenuOnScreenTest, StarLightsUpWhileTheMouseIsOverIt)
     EXPECT_TRUE (differs);
 
     juce::PopupMenu::dismissAllActiveMenus();
-    EXPECT_TRUE (pumpUntil ([&] { return result == 0; }));
+    EXPECT_TRUE (MessagePump::until ([&] { return result == 0; }));
 }
 
 TEST_F (MenuOnScreenTest, RightClickOnASliderShowsTheMenuAndReportsTheChoice)
@@ -157,7 +133,7 @@ TEST_F (MenuOnScreenTest, RightClickOnASliderShowsTheMenuAndReportsTheChoice)
     EXPECT_DOUBLE_EQ (slider.getValue(), 0.5);
 
     item->mouseUp (SyntheticMouse::event (*item, { (float) item->getHeight() + 5.0f, 5.0f }));
-    ASSERT_TRUE (pumpUntil ([&] { return ! second.choices.empty(); }));
+    ASSERT_TRUE (MessagePump::until ([&] { return ! second.choices.empty(); }));
     EXPECT_THAT (first.choices, testing::ElementsAre (std::make_pair (&slider, cello)));
     EXPECT_THAT (second.choices, testing::ElementsAre (std::make_pair (&slider, cello)));
 
@@ -165,7 +141,7 @@ TEST_F (MenuOnScreenTest, RightClickOnASliderShowsTheMenuAndReportsTheChoice)
     slider.mouseDown (SyntheticMouse::event (slider, { 180.0f, 10.0f }, SyntheticMouse::right()));
     ASSERT_NE (showingItem (cello), nullptr);
     juce::PopupMenu::dismissAllActiveMenus();
-    ASSERT_TRUE (pumpUntil ([&] { return first.choices.size() == 2; }));
+    ASSERT_TRUE (MessagePump::until ([&] { return first.choices.size() == 2; }));
     EXPECT_EQ (first.choices.back().second, 0);
     EXPECT_DOUBLE_EQ (slider.getValue(), 0.5);
 }
@@ -185,7 +161,7 @@ TEST_F (MenuOnScreenTest, LeftButtonWorksAsOnAnySlider)
     slider.mouseDrag (SyntheticMouse::event (slider, { 150.0f, 10.0f }, SyntheticMouse::left(), 1, down));
     slider.mouseUp (SyntheticMouse::event (slider, { 150.0f, 10.0f }, SyntheticMouse::left(), 1, down));
     EXPECT_GT (slider.getValue(), 0.6);
-    pumpFor (50);
+    MessagePump::forMilliseconds (50);
     EXPECT_TRUE (log.choices.empty());
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
 }
@@ -201,6 +177,6 @@ TEST_F (MenuOnScreenTest, ASliderDeletedWhileItsMenuIsOpenIsNotCalled)
 
     slider.reset();
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    pumpFor (100);
+    MessagePump::forMilliseconds (100);
     EXPECT_TRUE (log.choices.empty());
 }
