@@ -50,6 +50,43 @@ namespace
         }
     }
 
+    // The same for the listed bins only: x[2k], x[2k + 1] for each k in bins[0, n).
+    template <typename V>
+    FASTMATH_INLINE void listedToComplex (const float* amplitude, const float* phase, const uint32_t* bins, uint32_t n,
+                                          float* x) noexcept
+    {
+        constexpr uint32_t lanes = FastMath::lanesOf<V>;
+        for (uint32_t i = 0; i < n; i += lanes)
+        {
+            const uint32_t m = std::min (lanes, n - i);
+            V a = FastMath::splat<V> (0.0f), p = a;
+            for (uint32_t l = 0; l < m; ++l)
+            {
+                a[l] = amplitude[bins[i + l]];
+                p[l] = phase[bins[i + l]];
+            }
+            V s, c;
+            FastMath::sinCos (p, s, c);
+            const V re = a * c, im = a * s;
+            for (uint32_t l = 0; l < m; ++l)
+            {
+                const uint32_t k = bins[i + l];
+                x[2 * k] = re[l];
+                x[2 * k + 1] = im[l];
+            }
+        }
+    }
+
+    void listedToComplexNarrow (const float* amplitude, const float* phase, const uint32_t* bins, uint32_t n, float* x) noexcept
+    {
+        listedToComplex<Vec> (amplitude, phase, bins, n, x);
+    }
+
+    FASTMATH_WIDE void listedToComplexWide (const float* amplitude, const float* phase, const uint32_t* bins, uint32_t n, float* x) noexcept
+    {
+        listedToComplex<WideVec> (amplitude, phase, bins, n, x);
+    }
+
     void polarToComplexNarrow (const float* amplitude, const float* phase, float* x, uint32_t n) noexcept
     {
         polarToComplex<Vec> (amplitude, phase, x, n);
@@ -58,6 +95,40 @@ namespace
     FASTMATH_WIDE void polarToComplexWide (const float* amplitude, const float* phase, float* x, uint32_t n) noexcept
     {
         polarToComplex<WideVec> (amplitude, phase, x, n);
+    }
+
+    // Windows the transform output x into a grain and adds it onto overlap, the block's first
+    // hop going to out. The loops are left to the vectoriser, built once more for AVX2.
+    __attribute__ ((target_clones ("avx2", "default")))
+    void overlapAdd (const float* x, const float* w, uint32_t fftSize, uint32_t hopSize, uint32_t windowSize,
+                     float* overlap, float* out) noexcept
+    {
+        const uint32_t half = windowSize / 2;
+        const uint32_t carried = windowSize - hopSize;
+
+        // Grain sample j is transform sample (j - half) mod fftSize, windowed. For j in [first, last),
+        // which does not straddle half: dest[j - back] = (add ? add[j] : 0) + grain(j).
+        auto grain = [&] (uint32_t first, uint32_t last, float* dest, uint32_t back, const float* add) noexcept
+        {
+            const uint32_t from = first < half ? first + fftSize - half : first - half;
+            const float* source = x + from;
+            const float* window = w + first;
+            float* target = dest + (first - back);
+            const float* extra = add != nullptr ? add + first : nullptr;
+            const uint32_t n = last - first;
+            if (extra != nullptr)
+                for (uint32_t j = 0; j < n; ++j)
+                    target[j] = extra[j] + source[j] * window[j];
+            else
+                for (uint32_t j = 0; j < n; ++j)
+                    target[j] = source[j] * window[j];
+        };
+        // The block: overlap[0, hop) plus grain [0, hop).
+        grain (0, hopSize, out, 0, overlap);
+        // The new overlap[j - hop]: old overlap[j] plus grain (j) below carried, grain (j) alone above.
+        grain (hopSize, half, overlap, hopSize, overlap);
+        grain (half, carried, overlap, hopSize, overlap);
+        grain (carried, windowSize, overlap, hopSize, nullptr);
     }
 }
 
@@ -93,34 +164,15 @@ void GrainSynthesiser::fillSpectrum (BinSpectrum& bins) noexcept
     }
 
     std::fill (x, x + 2 * (fftSize / 2 + 1), 0.0f);
-    const uint32_t* touched = bins.touched.data();
-    FastMath::forLanes (bins.touchedCount, [&] (uint32_t i, uint32_t n) noexcept
-    {
-        Vec a = FastMath::splat (0.0f), p = a;
-        for (uint32_t l = 0; l < n; ++l)
-        {
-            a[l] = amplitude[touched[i + l]];
-            p[l] = phase[touched[i + l]];
-        }
-        Vec s, c;
-        FastMath::sinCos (p, s, c);
-        for (uint32_t l = 0; l < n; ++l)
-        {
-            const uint32_t k = touched[i + l];
-            x[2 * k] = a[l] * c[l];
-            x[2 * k + 1] = a[l] * s[l];
-        }
-    });
+    (wideLanes ? listedToComplexWide : listedToComplexNarrow) (amplitude, phase, bins.touched.data(), bins.touchedCount, x);
 }
 
 void GrainSynthesiser::synthesise (BinSpectrum& bins, float* overlap, float* out) noexcept
 {
-    const uint32_t half = windowSize / 2;
-    const uint32_t carried = windowSize - hopSize;
-
     if (bins.isEmpty())
     {
         // A silent grain: the sum just moves on.
+        const uint32_t carried = windowSize - hopSize;
         std::copy (overlap, overlap + hopSize, out);
         std::copy (overlap + hopSize, overlap + carried, overlap);
         std::fill (overlap + (carried - hopSize), overlap + carried, 0.0f);
@@ -130,30 +182,5 @@ void GrainSynthesiser::synthesise (BinSpectrum& bins, float* overlap, float* out
     fillSpectrum (bins);
     bins.clear();
     fft.perform();
-    const float* x = fft.output();
-    const float* w = scaledWindow.data();
-
-    // Grain sample j is transform sample (j - half) mod fftSize, windowed. For j in [first, last),
-    // which does not straddle half: dest[j - back] = (add ? add[j] : 0) + grain(j).
-    auto grain = [&] (uint32_t first, uint32_t last, float* dest, uint32_t back, const float* add) noexcept
-    {
-        const uint32_t from = first < half ? first + fftSize - half : first - half;
-        const float* source = x + from;
-        const float* window = w + first;
-        float* target = dest + (first - back);
-        const float* extra = add != nullptr ? add + first : nullptr;
-        const uint32_t n = last - first;
-        if (extra != nullptr)
-            for (uint32_t j = 0; j < n; ++j)
-                target[j] = extra[j] + source[j] * window[j];
-        else
-            for (uint32_t j = 0; j < n; ++j)
-                target[j] = source[j] * window[j];
-    };
-    // The block: overlap[0, hop) plus grain [0, hop).
-    grain (0, hopSize, out, 0, overlap);
-    // The new overlap[j - hop]: old overlap[j] plus grain (j) below carried, grain (j) alone above.
-    grain (hopSize, half, overlap, hopSize, overlap);
-    grain (half, carried, overlap, hopSize, overlap);
-    grain (carried, windowSize, overlap, hopSize, nullptr);
+    overlapAdd (fft.output(), scaledWindow.data(), fftSize, hopSize, windowSize, overlap, out);
 }
