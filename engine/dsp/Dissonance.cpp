@@ -17,12 +17,48 @@ namespace
     // Reduces phases to within one turn of zero, so a long note keeps its pitch. 2 pi is split
     // in two so that subtracting whole turns stays exact for phases up to 2^15 turns; a phase
     // that has stopped being a number restarts at 0.
-    inline FastMath::Vec wrapPhase (FastMath::Vec p) noexcept
+    template <typename V> FASTMATH_INLINE V wrapPhase (V p) noexcept
     {
-        const FastMath::Vec magnitude = FastMath::select (p < 0.0f, -p, p);
-        p = FastMath::select (magnitude < 2.0e5f, p, FastMath::splat (0.0f));
-        const auto turns = __builtin_convertvector (__builtin_convertvector (p * inverseTwoPi, FastMath::IVec), FastMath::Vec);
+        const V magnitude = FastMath::select (p < 0.0f, -p, p);
+        p = FastMath::select (magnitude < 2.0e5f, p, FastMath::splat<V> (0.0f));
+        const auto turns = __builtin_convertvector (__builtin_convertvector (p * inverseTwoPi, FastMath::IntOf<V>), V);
         return (p - turns * 6.28125f) - turns * 1.9353071795864769e-3f;
+    }
+
+    // Detunes count partials by table * detuneBins and moves their running phases on by one hop.
+    template <typename V>
+    FASTMATH_INLINE void detune (const float* table, float detuneBins, float fftSize, float hopSize, uint32_t count,
+                                 float* bin, float* omega, float* phase, float* running) noexcept
+    {
+        using FastMath::get;
+        using FastMath::put;
+        constexpr uint32_t lanes = FastMath::lanesOf<V>;
+        const V d = FastMath::splat<V> (detuneBins);
+        const V omegaPerBin = FastMath::splat<V> (twoPi / fftSize);
+        const V hop = FastMath::splat<V> (hopSize);
+        for (uint32_t j = 0; j < count; j += lanes)
+        {
+            const uint32_t n = std::min (lanes, count - j);
+            const V t = get<V> (table, j, n) * d;
+            const V o = get<V> (omega, j, n) + t * omegaPerBin;
+            const V r = get<V> (running, j, n);
+            put (bin, j, n, get<V> (bin, j, n) + t);
+            put (omega, j, n, o);
+            put (phase, j, n, r);
+            put (running, j, n, wrapPhase (r + wrapPhase (hop * o)));
+        }
+    }
+
+    void detuneNarrow (const float* table, float detuneBins, float fftSize, float hopSize, uint32_t count,
+                       float* bin, float* omega, float* phase, float* running) noexcept
+    {
+        detune<FastMath::Vec> (table, detuneBins, fftSize, hopSize, count, bin, omega, phase, running);
+    }
+
+    FASTMATH_WIDE void detuneWide (const float* table, float detuneBins, float fftSize, float hopSize, uint32_t count,
+                                   float* bin, float* omega, float* phase, float* running) noexcept
+    {
+        detune<FastMath::WideVec> (table, detuneBins, fftSize, hopSize, count, bin, omega, phase, running);
     }
 }
 
@@ -34,6 +70,7 @@ void Dissonance::prepare (uint32_t numBins, uint32_t newFftSize, uint32_t newHop
         table[k] = generator.nextBipolar();
     fftSize = static_cast<float> (newFftSize);
     hopSize = static_cast<float> (newHopSize);
+    wideLanes = FastMath::wideLanesAvailable();
 }
 
 void Dissonance::apply (SpectralBuffer& frame, Voice& voice, float amount) const noexcept
@@ -48,23 +85,6 @@ void Dissonance::apply (SpectralBuffer& frame, Voice& voice, float amount) const
         voice.detunePhasesSeeded = count;
     }
 
-    const FastMath::Vec d = FastMath::splat (amount * frame.fundamental * fftSize / internalRate);
-    const FastMath::Vec omegaPerBin = FastMath::splat (twoPi / fftSize);
-    const FastMath::Vec hop = FastMath::splat (hopSize);
-    const float* detune = table.data();
-    float* bin = frame.bin.data();
-    float* omega = frame.omega.data();
-    float* phase = frame.phase.data();
-    FastMath::forLanes (count, [&] (uint32_t j, uint32_t n) noexcept
-    {
-        using FastMath::get;
-        using FastMath::put;
-        const FastMath::Vec t = get (detune, j, n) * d;
-        const FastMath::Vec o = get (omega, j, n) + t * omegaPerBin;
-        const FastMath::Vec r = get (running, j, n);
-        put (bin, j, n, get (bin, j, n) + t);
-        put (omega, j, n, o);
-        put (phase, j, n, r);
-        put (running, j, n, wrapPhase (r + wrapPhase (hop * o)));
-    });
+    (wideLanes ? detuneWide : detuneNarrow) (table.data(), amount * frame.fundamental * fftSize / internalRate, fftSize,
+                                              hopSize, count, frame.bin.data(), frame.omega.data(), frame.phase.data(), running);
 }

@@ -27,4 +27,5 @@ private:
     std::vector<float> table;
     float fftSize = 0.0f;
     float hopSize = 0.0f;
+    bool wideLanes = false; // AVX2 available: eight partials at a time
 };

@@ -82,6 +82,26 @@ namespace FastMath
             storePartial (p + j, v, n);
     }
 
+    // Whether every lane of a comparison mask is set.
+    FASTMATH_INLINE bool allLanes (IVec m) noexcept
+    {
+        const IVec h = m & __builtin_shufflevector (m, m, 2, 3, 0, 1);
+        return (h[0] & h[1]) != 0;
+    }
+    FASTMATH_INLINE bool allLanes (WideIVec m) noexcept
+    {
+        return allLanes (__builtin_shufflevector (m, m, 0, 1, 2, 3) & __builtin_shufflevector (m, m, 4, 5, 6, 7));
+    }
+
+    // Mask of the lanes from n on.
+    template <typename V> FASTMATH_INLINE IntOf<V> lanesFrom (uint32_t n) noexcept
+    {
+        IntOf<V> index;
+        for (uint32_t l = 0; l < lanesOf<V>; ++l)
+            index[l] = static_cast<int32_t> (l);
+        return index >= static_cast<int32_t> (n);
+    }
+
     // Rounds to the nearest integer, halves away from zero.
     template <typename V> FASTMATH_INLINE IntOf<V> roundToInt (V x) noexcept
     {

@@ -62,12 +62,12 @@ namespace
         // then the logs are taken relative to the first source's values by short series, which
         // keeps full precision; otherwise, or where the first source lacks the partial, in full.
         V lb = zero, lo = zero, b0 = one, o0 = one;
+        const auto unused = FastMath::lanesFrom<V> (lanes);
         bool relative = j + lanes <= first.count;
         if (relative)
         {
             const V a0 = get<V> (first.amplitude.data(), j, lanes);
-            for (uint32_t l = 0; l < lanes; ++l)
-                relative = relative && a0[l] != 0.0f;
+            relative = FastMath::allLanes ((a0 != 0.0f) | unused);
             b0 = get<V> (first.bin.data(), j, lanes);
             o0 = get<V> (first.omega.data(), j, lanes);
         }
@@ -80,8 +80,7 @@ namespace
             const V db = get<V> (f.bin.data(), j, m) / b0 - 1.0f;
             const V dom = get<V> (f.omega.data(), j, m) / o0 - 1.0f;
             const auto near = ((db < nearLimit) & (db > -nearLimit) & (dom < nearLimit) & (dom > -nearLimit)) | (weight[k] == 0.0f);
-            for (uint32_t l = 0; l < lanes; ++l)
-                relative = relative && near[l] != 0;
+            relative = FastMath::allLanes (near | unused);
             lb += weight[k] * logOfNearOne (db);
             lo += weight[k] * logOfNearOne (dom);
         }
