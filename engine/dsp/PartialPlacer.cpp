@@ -213,24 +213,36 @@ void PartialPlacer::place (const SpectralBuffer& frame, float jitter, float spre
     const uint32_t count = std::min (frame.count, static_cast<uint32_t> (frame.amplitude.size()));
     const float jitterScale = pi * jitter;
 
+    // Local copies of the arrays and the list's length: stores into the float arrays would
+    // otherwise make the compiler reload them for every partial.
+    const float* partialAmplitude = frame.amplitude.data();
+    const float* partialBin = frame.bin.data();
+    const float* partialPhase = frame.phase.data();
+    float* amplitude = bins.amplitude.data();
+    float* phase = bins.phase.data();
+    uint32_t* touched = bins.touched.data();
+    const auto listSize = static_cast<uint32_t> (bins.touched.size());
+    uint32_t listed = bins.touchedCount;
     for (uint32_t j = 0; j < count; ++j)
     {
-        const float a = frame.amplitude[j];
+        const float a = partialAmplitude[j];
         if (a == 0.0f)
             continue;
-        const int32_t k = binIndex (frame.bin[j], numBins);
+        const int32_t k = binIndex (partialBin[j], numBins);
         if (k < 0)
             continue;
-        bins.amplitude[static_cast<size_t> (k)] = a;
+        amplitude[static_cast<size_t> (k)] = a;
         const float offset = jitter != 0.0f ? jitterScale * generator.nextBipolar() : 0.0f;
-        bins.phase[static_cast<size_t> (k)] = frame.phase[j] + offset;
-        if (bins.dense)
-            bins.markDense (static_cast<uint32_t> (k), static_cast<uint32_t> (k) + 1);
-        else if (bins.touchedCount < bins.touched.size())
-            bins.touched[bins.touchedCount++] = static_cast<uint32_t> (k);
+        phase[static_cast<size_t> (k)] = partialPhase[j] + offset;
+        if (! bins.dense && listed < listSize)
+            touched[listed++] = static_cast<uint32_t> (k);
         else
+        {
+            bins.touchedCount = listed;
             bins.markDense (static_cast<uint32_t> (k), static_cast<uint32_t> (k) + 1);
+        }
     }
+    bins.touchedCount = listed;
 
     if (spread > 0.0f)
         spreadPartials (frame, spread, generator, bins);
