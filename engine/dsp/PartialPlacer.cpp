@@ -57,6 +57,44 @@ namespace
         k = static_cast<int32_t> (x);
         return true;
     }
+
+    // Puts partials [0, count) into their bins, listing the bins while the spectrum is sparse;
+    // one loop for each jitter case, so that the common unjittered one has no test in it.
+    template <bool jittered>
+    void placeEach (const SpectralBuffer& frame, uint32_t count, int32_t numBins, float jitterScale,
+                    RandomGenerator& generator, BinSpectrum& bins) noexcept
+    {
+        // Local copies of the arrays and the list's length: stores into the float arrays would
+        // otherwise make the compiler reload them for every partial.
+        const float* partialAmplitude = frame.amplitude.data();
+        const float* partialBin = frame.bin.data();
+        const float* partialPhase = frame.phase.data();
+        float* amplitude = bins.amplitude.data();
+        float* phase = bins.phase.data();
+        uint32_t* touched = bins.touched.data();
+        const auto listSize = static_cast<uint32_t> (bins.touched.size());
+        uint32_t listed = bins.touchedCount;
+        for (uint32_t j = 0; j < count; ++j)
+        {
+            const float a = partialAmplitude[j];
+            if (a == 0.0f)
+                continue;
+            const int32_t k = binIndex (partialBin[j], numBins);
+            if (k < 0)
+                continue;
+            amplitude[static_cast<size_t> (k)] = a;
+            const float offset = jittered ? jitterScale * generator.nextBipolar() : 0.0f;
+            phase[static_cast<size_t> (k)] = partialPhase[j] + offset;
+            if (! bins.dense && listed < listSize)
+                touched[listed++] = static_cast<uint32_t> (k);
+            else
+            {
+                bins.touchedCount = listed;
+                bins.markDense (static_cast<uint32_t> (k), static_cast<uint32_t> (k) + 1);
+            }
+        }
+        bins.touchedCount = listed;
+    }
 }
 
 void BinSpectrum::prepare (uint32_t numBins)
@@ -211,38 +249,11 @@ void PartialPlacer::place (const SpectralBuffer& frame, float jitter, float spre
 {
     const auto numBins = static_cast<int32_t> (bins.size());
     const uint32_t count = std::min (frame.count, static_cast<uint32_t> (frame.amplitude.size()));
-    const float jitterScale = pi * jitter;
 
-    // Local copies of the arrays and the list's length: stores into the float arrays would
-    // otherwise make the compiler reload them for every partial.
-    const float* partialAmplitude = frame.amplitude.data();
-    const float* partialBin = frame.bin.data();
-    const float* partialPhase = frame.phase.data();
-    float* amplitude = bins.amplitude.data();
-    float* phase = bins.phase.data();
-    uint32_t* touched = bins.touched.data();
-    const auto listSize = static_cast<uint32_t> (bins.touched.size());
-    uint32_t listed = bins.touchedCount;
-    for (uint32_t j = 0; j < count; ++j)
-    {
-        const float a = partialAmplitude[j];
-        if (a == 0.0f)
-            continue;
-        const int32_t k = binIndex (partialBin[j], numBins);
-        if (k < 0)
-            continue;
-        amplitude[static_cast<size_t> (k)] = a;
-        const float offset = jitter != 0.0f ? jitterScale * generator.nextBipolar() : 0.0f;
-        phase[static_cast<size_t> (k)] = partialPhase[j] + offset;
-        if (! bins.dense && listed < listSize)
-            touched[listed++] = static_cast<uint32_t> (k);
-        else
-        {
-            bins.touchedCount = listed;
-            bins.markDense (static_cast<uint32_t> (k), static_cast<uint32_t> (k) + 1);
-        }
-    }
-    bins.touchedCount = listed;
+    if (jitter != 0.0f)
+        placeEach<true> (frame, count, numBins, pi * jitter, generator, bins);
+    else
+        placeEach<false> (frame, count, numBins, 0.0f, generator, bins);
 
     if (spread > 0.0f)
         spreadPartials (frame, spread, generator, bins);
