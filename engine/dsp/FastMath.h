@@ -38,6 +38,14 @@ namespace FastMath
 #define FASTMATH_INLINE inline __attribute__ ((always_inline))
 #define FASTMATH_WIDE __attribute__ ((target ("avx2,fma")))
 
+// A function built twice, for AVX2 and plain x86-64, picked by the loader. ThreadSanitizer cannot
+// run the loader's picker (it runs before the sanitizer starts), so its builds keep one version.
+#if defined (__SANITIZE_THREAD__)
+ #define FASTMATH_AVX2_CLONES
+#else
+ #define FASTMATH_AVX2_CLONES __attribute__ ((target_clones ("avx2", "default")))
+#endif
+
     template <typename V = Vec> FASTMATH_INLINE V splat (float x) noexcept { return V {} + x; }
     template <typename V = Vec> FASTMATH_INLINE V load (const float* p) noexcept { V v; std::memcpy (&v, p, sizeof v); return v; }
     template <typename V> FASTMATH_INLINE void store (float* p, V v) noexcept { std::memcpy (p, &v, sizeof v); }

@@ -99,7 +99,7 @@ namespace
 
     // Windows the transform output x into a grain and adds it onto overlap, the block's first
     // hop going to out. The loops are left to the vectoriser, built once more for AVX2.
-    __attribute__ ((target_clones ("avx2", "default")))
+    FASTMATH_AVX2_CLONES
     void overlapAdd (const float* x, const float* w, uint32_t fftSize, uint32_t hopSize, uint32_t windowSize,
                      float* overlap, float* out) noexcept
     {

@@ -155,7 +155,7 @@ void PartialPlacer::prepare (uint32_t numBins)
 }
 
 // Its loops are left to the vectoriser, built once more for AVX2 and picked at load time.
-__attribute__ ((target_clones ("avx2", "default")))
+FASTMATH_AVX2_CLONES
 void PartialPlacer::spreadPartials (const SpectralBuffer& frame, float spread,
                                     RandomGenerator& generator, BinSpectrum& bins) noexcept
 {
