@@ -25,11 +25,19 @@ namespace FastMath
     template <typename V> using IntOf = typename LaneTraits<V>::Int;
     template <typename V> constexpr uint32_t lanesOf = LaneTraits<V>::count;
 
+    // Set, wideLanesAvailable() answers false, so that tests can check the four-lane forms on
+    // any processor. Read when synthesis objects are made or prepared, never on the audio thread.
+    inline bool& narrowLanesForced() noexcept
+    {
+        static bool forced = false;
+        return forced;
+    }
+
     // The build targets plain x86-64; wide-lane functions are built for AVX2 and FMA besides.
     inline bool wideLanesAvailable() noexcept
     {
         __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+        return ! narrowLanesForced() && __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
     }
 
 // Wide-lane code is always inlined into FASTMATH_WIDE functions, so no 256-bit value ever

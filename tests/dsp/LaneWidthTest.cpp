@@ -1,0 +1,87 @@
+#include "ToneFixtures.h"
+
+#include "engine/dsp/FastMath.h"
+#include "engine/dsp/Voice.h"
+#include "engine/dsp/VoiceSynthesiser.h"
+#include "engine/tonecolor/WindowCache.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace ToneFixtures;
+
+namespace
+{
+    // Blocks of one voice over three tone colours, rendered with lanes of four or of eight.
+    std::vector<float> renderVoice (bool narrow, const SynthesisParameters& p, const ToneColor* const (&tones)[3])
+    {
+        FastMath::narrowLanesForced() = narrow;
+        SpectralConfig config;
+        config.setUp (44100.0f, 8192, 2048, 512, 0);
+        VoiceSynthesiser synthesiser;
+        const bool prepared = synthesiser.prepare (config.window);
+        FastMath::narrowLanesForced() = false;
+        if (! prepared)
+            return {};
+        Voice voice (VoiceSynthesiser::numBins, VoiceSynthesiser::windowSize);
+        for (int32_t s = 0; s < 3; ++s)
+            tones[s]->rootZone.collectSources (60, 100, voice.sources, s);
+        for (uint32_t k = 0; k < voice.sources.size(); ++k)
+            voice.cursors[k].start (voice.sources[k].partialSet, 1.0f);
+        std::vector<float> out (20 * 512);
+        for (int block = 0; block < 20; ++block)
+        {
+            voice.frequency = 262.0f * (1.0f + 0.01f * std::sin (0.7f * float (block)));
+            synthesiser.renderBlock (voice, p, out.data() + block * 512);
+        }
+        return out;
+    }
+}
+
+// The four-lane forms run where AVX2 is missing; on a processor with it they must still agree
+// with the eight-lane forms (which the golden model checks) to within rounding.
+TEST (LaneWidth, FourAndEightLaneVoiceBlocksAgree)
+{
+    auto harmonics = [] (float f0, uint32_t partials, uint32_t variant)
+    {
+        return makeSingleZone (makeHarmonicSet (f0, partials, 16, [variant] (uint32_t frame, uint32_t h)
+        {
+            return 300.0f / float (h + 1) * (1.0f + 0.1f * float ((frame + h + variant) % 5));
+        }));
+    };
+    // 37 partials leave a partial group at the end of every lane loop.
+    auto a = harmonics (196.0f, 37, 0), b = harmonics (198.0f, 37, 1), c = harmonics (131.0f, 23, 2);
+    const ToneColor* const tones[] = { a.get(), b.get(), c.get() };
+
+    struct Case
+    {
+        const char* name;
+        std::array<float, 3> weights;
+        float dissonance, jitter, spread;
+    };
+    const Case cases[] = {
+        { "morph of three", { 0.5f, 0.3f, 0.2f }, 0.0f, 0.0f, 0.0f },
+        { "dissonance", { 0.2f, 0.2f, 0.6f }, 0.35f, 0.0f, 0.0f },
+        { "spreading", { 0.34f, 0.33f, 0.33f }, 0.1f, 0.0f, 0.7f },
+    };
+    for (const auto& c0 : cases)
+    {
+        SynthesisParameters p;
+        p.weights = c0.weights;
+        p.dissonance = c0.dissonance;
+        p.harmonicityJitter = c0.jitter;
+        p.harmonicitySpread = c0.spread;
+        const auto narrow = renderVoice (true, p, tones), wide = renderVoice (false, p, tones);
+        ASSERT_EQ (narrow.size(), wide.size()) << c0.name;
+        double peak = 0.0, worst = 0.0;
+        for (size_t j = 0; j < narrow.size(); ++j)
+        {
+            peak = std::max (peak, double (std::fabs (narrow[j])));
+            worst = std::max (worst, double (std::fabs (narrow[j] - wide[j])));
+        }
+        ASSERT_GT (peak, 0.05) << c0.name;
+        EXPECT_LT (worst, 1e-4 * peak) << c0.name << ": peak " << peak;
+    }
+}
