@@ -21,18 +21,27 @@ namespace
         return (x >= 0.0f && x < static_cast<float> (numBins)) ? static_cast<int32_t> (x) : -1;
     }
 
-    // Sums of squares of x[0 ... n) in four lanes.
+    // Sums of squares of x[0 ... n) in four lanes; four sums at a time, so that the additions
+    // need not wait for each other.
     inline FastMath::Vec sumOfSquares (const float* x, uint32_t n) noexcept
     {
-        FastMath::Vec sum = FastMath::splat (0.0f);
+        using FastMath::load;
+        constexpr uint32_t lanes = FastMath::lanes;
+        FastMath::Vec sums[4] = { FastMath::splat (0.0f), FastMath::splat (0.0f), FastMath::splat (0.0f), FastMath::splat (0.0f) };
         uint32_t i = 0;
-        for (; i + FastMath::lanes <= n; i += FastMath::lanes)
+        for (; i + 4 * lanes <= n; i += 4 * lanes)
+            for (uint32_t s = 0; s < 4; ++s)
+            {
+                const FastMath::Vec v = load (x + i + s * lanes);
+                sums[s] += v * v;
+            }
+        for (; i + lanes <= n; i += lanes)
         {
-            const FastMath::Vec v = FastMath::load (x + i);
-            sum += v * v;
+            const FastMath::Vec v = load (x + i);
+            sums[0] += v * v;
         }
         const FastMath::Vec tail = FastMath::loadPartial (x + i, n - i);
-        return sum + tail * tail;
+        return (sums[0] + sums[1]) + (sums[2] + sums[3]) + tail * tail;
     }
 
     // amplitude[first ... last] += a * weights[0 ... last - first]; left to the vectoriser, so that
