@@ -55,36 +55,36 @@ void ToneColorIdTree::insert (const juce::String& identifier, int newIndex)
     }
 }
 
+ToneColorIdTree::Descent ToneColorIdTree::descend (const juce::String& identifier) const
+{
+    Descent d { this, identifier, true };
+    while (! d.node->isLeaf())
+    {
+        auto [head, rest] = split (d.remaining);
+        const auto child = d.node->children->find (head);
+        if (child == d.node->children->end())
+        {
+            d.reachedLeaf = false;
+            break;
+        }
+        d.node = child->second.get();
+        d.remaining = rest;
+    }
+    return d;
+}
+
 int ToneColorIdTree::findExact (const juce::String& identifier) const
 {
-    const auto* node = this;
-    auto remaining = identifier;
-    while (! node->isLeaf())
-    {
-        auto [head, rest] = split (remaining);
-        const auto child = node->children->find (head);
-        if (child == node->children->end())
-            return 0;
-        node = child->second.get();
-        remaining = rest;
-    }
-    return node->text == remaining ? node->index : 0;
+    const auto d = descend (identifier);
+    return d.reachedLeaf && d.node->text == d.remaining ? d.node->index : 0;
 }
 
 int ToneColorIdTree::findClosest (const juce::String& identifier) const
 {
-    const auto* node = this;
-    auto remaining = identifier;
-    while (! node->isLeaf())
-    {
-        auto [head, rest] = split (remaining);
-        const auto child = node->children->find (head);
-        if (child == node->children->end())
-            return node == this ? 0 : node->firstIndexBelow();
-        node = child->second.get();
-        remaining = rest;
-    }
-    return node->index;
+    const auto d = descend (identifier);
+    if (d.reachedLeaf)
+        return d.node->index;
+    return d.node == this ? 0 : d.node->firstIndexBelow();
 }
 
 int ToneColorIdTree::firstIndexBelow() const

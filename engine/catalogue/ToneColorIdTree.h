@@ -33,6 +33,16 @@ private:
     bool isLeaf() const { return children == nullptr; }
     int firstIndexBelow() const;
 
+    // Where the identifier's segments lead: the last node they match, what is left of the
+    // identifier there, and whether that node is a leaf.
+    struct Descent
+    {
+        const ToneColorIdTree* node;
+        juce::String remaining;
+        bool reachedLeaf;
+    };
+    Descent descend (const juce::String& identifier) const;
+
     juce::String text; // in a leaf: the rest of an identifier below this node
     int index = 0;     // in a leaf: the catalogue index
     std::unique_ptr<std::map<juce::String, std::unique_ptr<ToneColorIdTree>>> children;
