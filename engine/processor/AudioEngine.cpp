@@ -95,7 +95,7 @@ AudioEngine::AudioEngine()
       midiAssignments (midiMappingRegistry, parameters),
       audioThreadCalls (getCallbackLock())
 {
-    presetManager = std::make_unique<Morvellan::Misc::PresetManager> (*this, getName());
+    ownedPresetManager = std::make_unique<Morvellan::Misc::PresetManager> (*this, getName());
     Morvellan::Resources::ResourceManager::acquireSharedInstance();
     keyboardState.addListener (this);
     midiInputState.addListener (this);
@@ -119,7 +119,7 @@ AudioEngine::AudioEngine()
         setToneColor (slot + 1, slot);
 
     readFavorites();
-    presetManager->restoreCurrentPreset ("*");
+    ownedPresetManager->restoreCurrentPreset ("*");
 }
 
 AudioEngine::~AudioEngine()
@@ -135,7 +135,7 @@ AudioEngine::~AudioEngine()
     giveBackToneColors();
 
     Morvellan::Resources::ResourceManager::releaseSharedInstance();
-    presetManager.reset();
+    ownedPresetManager.reset();
     ToneColorManager::releaseSharedInstance();
 }
 
@@ -233,8 +233,8 @@ void AudioEngine::setParameter (int index, float value)
 
 void AudioEngine::markPresetChanged() noexcept
 {
-    if (presetManager != nullptr)
-        presetManager->setPresetChanged (true);
+    if (ownedPresetManager != nullptr)
+        ownedPresetManager->setPresetChanged (true);
 }
 
 //==================================================================================================
@@ -460,12 +460,12 @@ void AudioEngine::getStateInformation (juce::MemoryBlock& destination)
 {
     InstrumentState state;
     state.masterVolume = parameters.getParameter (ParameterIndex::masterVolume);
-    state.presetChanged = presetManager->isPresetChanged();
+    state.presetChanged = ownedPresetManager->isPresetChanged();
     state.presetBrowserVisible = presetBrowserVisible;
-    state.presetId = presetManager->getCurrentPresetId();
-    state.activeUserFolderId = presetManager->getActiveUserFolderId();
+    state.presetId = ownedPresetManager->getCurrentPresetId();
+    state.activeUserFolderId = ownedPresetManager->getActiveUserFolderId();
     state.patch = currentPatch().toXml (parameterNames());
-    state.browserOpenness = presetManager->getRootItem().getOpennessState();
+    state.browserOpenness = ownedPresetManager->getRootItem().getOpennessState();
 
     BinaryXml::write (*state.toXml(), destination);
 }
@@ -489,10 +489,10 @@ void AudioEngine::setStateInformation (const void* data, int sizeInBytes)
     if (auto state = InstrumentState::fromXml (*element, masterVolume, presetBrowserVisible))
     {
         if (state->browserOpenness != nullptr)
-            presetManager->getRootItem().restoreOpennessState (*state->browserOpenness);
+            ownedPresetManager->getRootItem().restoreOpennessState (*state->browserOpenness);
 
-        presetManager->restoreCurrentPreset (state->presetId);
-        presetManager->restoreActiveUserFolder (state->activeUserFolderId);
+        ownedPresetManager->restoreCurrentPreset (state->presetId);
+        ownedPresetManager->restoreActiveUserFolder (state->activeUserFolderId);
         applyMasterVolume (state->masterVolume);
         presetBrowserVisible = state->presetBrowserVisible;
 
@@ -501,7 +501,7 @@ void AudioEngine::setStateInformation (const void* data, int sizeInBytes)
         if (state->patch != nullptr)
             loadPatch (*state->patch);
 
-        presetManager->setPresetChanged (state->presetChanged);
+        ownedPresetManager->setPresetChanged (state->presetChanged);
     }
     else if (element->getTagName().equalsIgnoreCase (Patch::tagName))
     {
@@ -529,7 +529,7 @@ void AudioEngine::readFavorites()
     if (const auto document = FavoritesFile::read())
     {
         catalogue.readFavorites (*document);
-        presetManager->getFavoriteList().loadFromXml (*document);
+        ownedPresetManager->getFavoriteList().loadFromXml (*document);
     }
 }
 
@@ -537,7 +537,7 @@ void AudioEngine::writeFavorites()
 {
     const auto document = FavoritesFile::readForUpdate();
     catalogue.writeFavorites (*document);
-    presetManager->getFavoriteList().saveToXml (*document);
+    ownedPresetManager->getFavoriteList().saveToXml (*document);
     FavoritesFile::write (*document);
 }
 

@@ -148,7 +148,7 @@ public:
     juce::AudioDeviceManager* deviceManager = nullptr;           // set by the standalone program
 
     DSPCore& getDSPCore() noexcept { return dspCore; }
-    Morvellan::Misc::PresetManager& getPresetManager() noexcept { return *presetManager; }
+    Morvellan::Misc::PresetManager& getPresetManager() noexcept { return *ownedPresetManager; }
     Morvellan::Parameter::ParameterSet& getParameterSet() noexcept { return parameters; }
     ToneColorManager& getCatalogue() noexcept { return catalogue; }
 
@@ -179,7 +179,7 @@ private:
     Morvellan::Parameter::ParameterSet parameters;
     Morvellan::Parameter::MidiControllerAssignments midiAssignments;
     std::array<ToneColorSlot, numSlots> toneColorSlots;
-    std::unique_ptr<Morvellan::Misc::PresetManager> presetManager;
+    std::unique_ptr<Morvellan::Misc::PresetManager> ownedPresetManager;
     Morvellan::Misc::AudioThreadCalls audioThreadCalls;
 
     double currentSampleRate = 1.0;
