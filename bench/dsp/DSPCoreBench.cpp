@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -47,6 +48,32 @@ namespace
         return tone;
     }
 
+    // The floor: the inverse FFTs of one hop of every voice, one 8192-point transform each.
+    class FloorTransforms
+    {
+    public:
+        FloorTransforms() { fft.prepare (8192); }
+
+        void runHop()
+        {
+            float* x = fft.spectrum();
+            for (int v = 0; v < voices; ++v)
+            {
+                x[2 * (v + 10)] = 1.0f;
+                fft.perform();
+                benchmark::DoNotOptimize (fft.output()[0]);
+            }
+        }
+
+    private:
+        Morvellan::Platform::InverseRealFFT fft;
+    };
+
+    using Clock = std::chrono::steady_clock;
+
+    // Renders ten seconds per iteration. Each hop is followed by the floor's transforms of one hop,
+    // timed apart, so that the ratio compares the two under the same machine load: "floor_ratio"
+    // is the core's time over the floor's.
     void renderHeldVoices (benchmark::State& state, uint32_t partials, float harmonicity)
     {
         const float f0 = 20000.0f / float (partials);
@@ -63,30 +90,35 @@ namespace
         for (int n = 0; n < voices; ++n)
             core.noteOn (40 + n, 0.8f);
         juce::AudioSampleBuffer buffer (2, hop);
+        FloorTransforms floor;
+        Clock::duration coreTime {}, floorTime {};
         const juce::ScopedNoDenormals noDenormals; // as in the engine's audio callback
         for (auto _ : state)
         {
             for (int block = 0; block < blocks; ++block)
+            {
+                const auto start = Clock::now();
                 core.render (0, hop, buffer);
+                const auto rendered = Clock::now();
+                floor.runHop();
+                coreTime += rendered - start;
+                floorTime += Clock::now() - rendered;
+            }
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
+        const double iterations = double (state.iterations());
         state.counters["voices"] = double (core.getNumActiveVoices());
+        state.counters["core_ms_per_s"] = std::chrono::duration<double, std::milli> (coreTime).count() / (iterations * seconds);
+        state.counters["floor_ratio"] = double (coreTime.count()) / double (floorTime.count());
     }
 }
 
 static void InverseFFTFloor (benchmark::State& state)
 {
-    Morvellan::Platform::InverseRealFFT fft;
-    fft.prepare (8192);
-    float* x = fft.spectrum();
+    FloorTransforms floor;
     for (auto _ : state)
         for (int block = 0; block < blocks; ++block)
-            for (int v = 0; v < voices; ++v)
-            {
-                x[2 * (v + 10)] = 1.0f;
-                fft.perform();
-                benchmark::DoNotOptimize (fft.output()[0]);
-            }
+            floor.runHop();
 }
 BENCHMARK (InverseFFTFloor)->Unit (benchmark::kMillisecond)->UseRealTime();
 

@@ -40,18 +40,30 @@ void renderEnvelope (Voice& voice, const EnvelopeSettings& s, float cutCoefficie
     float level = voice.level;
     uint32_t i = 0;
     // Toward target by coefficient per sample, kept off denormal values: level' = a level + b,
-    // four samples at a time from the closed form of four steps.
+    // sixteen samples at a time from the closed forms of 1 to 16 steps, so that only one
+    // multiply-add per sixteen samples waits for the one before.
     auto fade = [&] (float target, float coefficient) noexcept
     {
+        constexpr uint32_t steps = 4 * FastMath::lanes;
         const float a = 1.0f - coefficient, b = target * coefficient + antiDenormal;
-        const float a2 = a * a, a3 = a2 * a, a4 = a2 * a2;
-        const FastMath::Vec powers { a, a2, a3, a4 };
-        const FastMath::Vec offsets { b, b * (1.0f + a), b * (1.0f + a + a2), b * (1.0f + a + a2 + a3) };
-        for (; i + FastMath::lanes <= n; i += FastMath::lanes)
+        FastMath::Vec powers[4], offsets[4];
+        float power = 1.0f, offset = 0.0f;
+        for (uint32_t q = 0; q < steps; ++q)
         {
-            const FastMath::Vec next = powers * level + offsets;
-            FastMath::store (levels + i, next);
-            level = next[3];
+            offset += b * power; // b (1 + a + ... + a^q)
+            power *= a;
+            powers[q / 4][q % 4] = power;
+            offsets[q / 4][q % 4] = offset;
+        }
+        for (; i + steps <= n; i += steps)
+        {
+            FastMath::Vec next[4];
+            for (uint32_t q = 0; q < 4; ++q)
+            {
+                next[q] = powers[q] * level + offsets[q];
+                FastMath::store (levels + i + 4 * q, next[q]);
+            }
+            level = next[3][3];
         }
         for (; i < n; ++i)
         {

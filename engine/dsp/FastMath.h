@@ -22,6 +22,8 @@ namespace FastMath
     template <typename V> struct LaneTraits;
     template <> struct LaneTraits<Vec> { using Int = IVec; static constexpr uint32_t count = 4; };
     template <> struct LaneTraits<WideVec> { using Int = WideIVec; static constexpr uint32_t count = 8; };
+    template <> struct LaneTraits<IVec> { using Int = IVec; static constexpr uint32_t count = 4; };
+    template <> struct LaneTraits<WideIVec> { using Int = WideIVec; static constexpr uint32_t count = 8; };
     template <typename V> using IntOf = typename LaneTraits<V>::Int;
     template <typename V> constexpr uint32_t lanesOf = LaneTraits<V>::count;
 
@@ -56,7 +58,7 @@ namespace FastMath
 
     template <typename V = Vec> FASTMATH_INLINE V splat (float x) noexcept { return V {} + x; }
     template <typename V = Vec> FASTMATH_INLINE V load (const float* p) noexcept { V v; std::memcpy (&v, p, sizeof v); return v; }
-    template <typename V> FASTMATH_INLINE void store (float* p, V v) noexcept { std::memcpy (p, &v, sizeof v); }
+    template <typename T, typename V> FASTMATH_INLINE void store (T* p, V v) noexcept { std::memcpy (p, &v, sizeof v); }
     template <typename M, typename V> FASTMATH_INLINE V select (M mask, V a, V b) noexcept { return mask ? a : b; }
 
     // The first n < lanes values, the other lanes 0; and the matching partial store.
@@ -67,7 +69,7 @@ namespace FastMath
             v[l] = p[l];
         return v;
     }
-    template <typename V> FASTMATH_INLINE void storePartial (float* p, V v, uint32_t n) noexcept
+    template <typename T, typename V> FASTMATH_INLINE void storePartial (T* p, V v, uint32_t n) noexcept
     {
         for (uint32_t l = 0; l < n; ++l)
             p[l] = v[l];
@@ -90,7 +92,7 @@ namespace FastMath
         return n == lanesOf<V> ? load<V> (p + j) : loadPartial<V> (p + j, n);
     }
 
-    template <typename V> FASTMATH_INLINE void put (float* p, uint32_t j, uint32_t n, V v) noexcept
+    template <typename T, typename V> FASTMATH_INLINE void put (T* p, uint32_t j, uint32_t n, V v) noexcept
     {
         if (n == lanesOf<V>)
             store (p + j, v);

@@ -50,43 +50,6 @@ namespace
         }
     }
 
-    // The same for the listed bins only: x[2k], x[2k + 1] for each k in bins[0, n).
-    template <typename V>
-    FASTMATH_INLINE void listedToComplex (const float* amplitude, const float* phase, const uint32_t* bins, uint32_t n,
-                                          float* x) noexcept
-    {
-        constexpr uint32_t lanes = FastMath::lanesOf<V>;
-        for (uint32_t i = 0; i < n; i += lanes)
-        {
-            const uint32_t m = std::min (lanes, n - i);
-            V a = FastMath::splat<V> (0.0f), p = a;
-            for (uint32_t l = 0; l < m; ++l)
-            {
-                a[l] = amplitude[bins[i + l]];
-                p[l] = phase[bins[i + l]];
-            }
-            V s, c;
-            FastMath::sinCos (p, s, c);
-            const V re = a * c, im = a * s;
-            for (uint32_t l = 0; l < m; ++l)
-            {
-                const uint32_t k = bins[i + l];
-                x[2 * k] = re[l];
-                x[2 * k + 1] = im[l];
-            }
-        }
-    }
-
-    void listedToComplexNarrow (const float* amplitude, const float* phase, const uint32_t* bins, uint32_t n, float* x) noexcept
-    {
-        listedToComplex<Vec> (amplitude, phase, bins, n, x);
-    }
-
-    FASTMATH_WIDE void listedToComplexWide (const float* amplitude, const float* phase, const uint32_t* bins, uint32_t n, float* x) noexcept
-    {
-        listedToComplex<WideVec> (amplitude, phase, bins, n, x);
-    }
-
     void polarToComplexNarrow (const float* amplitude, const float* phase, float* x, uint32_t n) noexcept
     {
         polarToComplex<Vec> (amplitude, phase, x, n);
@@ -147,40 +110,43 @@ bool GrainSynthesiser::prepare (uint32_t newFftSize, uint32_t newHopSize, const 
     return true;
 }
 
-void GrainSynthesiser::fillSpectrum (BinSpectrum& bins) noexcept
+void GrainSynthesiser::moveOn (float* overlap, float* out) noexcept
 {
-    float* x = fft.spectrum();
-    const uint32_t numBins = std::min (bins.size(), fftSize / 2 + 1);
-    const float* amplitude = bins.amplitude.data();
-    const float* phase = bins.phase.data();
-    if (bins.dense)
-    {
-        const uint32_t low = std::min (bins.low, numBins), high = std::min (bins.high, numBins);
-        std::fill (x, x + 2 * low, 0.0f);
-        std::fill (x + 2 * std::max (low, high), x + 2 * (fftSize / 2 + 1), 0.0f);
-        const uint32_t n = high > low ? high - low : 0;
-        (wideLanes ? polarToComplexWide : polarToComplexNarrow) (amplitude + low, phase + low, x + 2 * low, n);
-        return;
-    }
-
-    std::fill (x, x + 2 * (fftSize / 2 + 1), 0.0f);
-    (wideLanes ? listedToComplexWide : listedToComplexNarrow) (amplitude, phase, bins.touched.data(), bins.touchedCount, x);
+    const uint32_t carried = windowSize - hopSize;
+    std::copy (overlap, overlap + hopSize, out);
+    std::copy (overlap + hopSize, overlap + carried, overlap);
+    std::fill (overlap + (carried - hopSize), overlap + carried, 0.0f);
 }
 
 void GrainSynthesiser::synthesise (BinSpectrum& bins, float* overlap, float* out) noexcept
 {
-    if (bins.isEmpty())
+    const uint32_t numBins = std::min (bins.size(), fftSize / 2 + 1);
+    const uint32_t low = std::min (bins.low, numBins), high = std::min (bins.high, numBins);
+    if (low >= high)
     {
-        // A silent grain: the sum just moves on.
-        const uint32_t carried = windowSize - hopSize;
-        std::copy (overlap, overlap + hopSize, out);
-        std::copy (overlap + hopSize, overlap + carried, overlap);
-        std::fill (overlap + (carried - hopSize), overlap + carried, 0.0f);
+        bins.clear();
+        moveOn (overlap, out);
         return;
     }
-
-    fillSpectrum (bins);
+    float* x = fft.spectrum();
+    std::fill (x, x + 2 * low, 0.0f);
+    std::fill (x + 2 * high, x + 2 * (fftSize / 2 + 1), 0.0f);
+    (wideLanes ? polarToComplexWide : polarToComplexNarrow) (bins.amplitude.data() + low, bins.phase.data() + low,
+                                                             x + 2 * low, high - low);
     bins.clear();
+    synthesise (overlap, out);
+}
+
+float* GrainSynthesiser::clearedSpectrum() noexcept
+{
+    // The last transform may have overwritten any of it.
+    float* x = fft.spectrum();
+    std::fill (x, x + 2 * (fftSize / 2 + 1), 0.0f);
+    return x;
+}
+
+void GrainSynthesiser::synthesise (float* overlap, float* out) noexcept
+{
     fft.perform();
     overlapAdd (fft.output(), scaledWindow.data(), fftSize, hopSize, windowSize, overlap, out);
 }

@@ -7,7 +7,7 @@
 
 struct BinSpectrum;
 
-// Turns a bin spectrum into one windowed grain by inverse FFT and overlap-adds it onto a voice's
+// Turns a spectrum into one windowed grain by inverse FFT and overlap-adds it onto a voice's
 // running sum: the grain is the transform's period centred on sample 0, Hann-windowed, and the
 // first hop of the sum is the block's output.
 class GrainSynthesiser
@@ -16,13 +16,18 @@ public:
     // Plans the transform and folds 1/fftSize into a copy of the window; off the audio thread.
     bool prepare (uint32_t fftSize, uint32_t hopSize, const float* window, uint32_t windowSize);
 
-    // Writes hopSize samples to out and moves overlap (windowSize floats) on by one hop.
-    // Clears bins for the next grain.
+    // The next grain's transform input, set to zero: fftSize / 2 + 1 bins of (re, im).
+    float* clearedSpectrum() noexcept;
+
+    // Each writes hopSize samples to out and moves overlap (windowSize floats) on by one hop.
+    // From clearedSpectrum() as the caller filled it:
+    void synthesise (float* overlap, float* out) noexcept;
+    // From a bin spectrum, which it clears:
     void synthesise (BinSpectrum& bins, float* overlap, float* out) noexcept;
+    // From silence, without a transform:
+    void moveOn (float* overlap, float* out) noexcept;
 
 private:
-    void fillSpectrum (BinSpectrum& bins) noexcept;
-
     Morvellan::Platform::InverseRealFFT fft;
     std::vector<float> scaledWindow;
     uint32_t fftSize = 0, hopSize = 0, windowSize = 0;

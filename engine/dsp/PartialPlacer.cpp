@@ -67,22 +67,19 @@ namespace
         return true;
     }
 
-    // Puts partials [0, count) into their bins, listing the bins while the spectrum is sparse;
-    // one loop for each jitter case, so that the common unjittered one has no test in it.
+    // Puts partials [0, count) into their bins; one loop for each jitter case, so that the
+    // common unjittered one has no test in it.
     template <bool jittered>
     void placeEach (const SpectralBuffer& frame, uint32_t count, int32_t numBins, float jitterScale,
                     RandomGenerator& generator, BinSpectrum& bins) noexcept
     {
-        // Local copies of the arrays and the list's length: stores into the float arrays would
-        // otherwise make the compiler reload them for every partial.
+        // Local copies of the arrays: stores into the float arrays would otherwise make the
+        // compiler reload them for every partial.
         const float* partialAmplitude = frame.amplitude.data();
         const float* partialBin = frame.bin.data();
         const float* partialPhase = frame.phase.data();
         float* amplitude = bins.amplitude.data();
         float* phase = bins.phase.data();
-        uint32_t* touched = bins.touched.data();
-        const auto listSize = static_cast<uint32_t> (bins.touched.size());
-        uint32_t listed = bins.touchedCount;
         for (uint32_t j = 0; j < count; ++j)
         {
             const float a = partialAmplitude[j];
@@ -94,15 +91,47 @@ namespace
             amplitude[static_cast<size_t> (k)] = a;
             const float offset = jittered ? jitterScale * generator.nextBipolar() : 0.0f;
             phase[static_cast<size_t> (k)] = partialPhase[j] + offset;
-            if (! bins.dense && listed < listSize)
-                touched[listed++] = static_cast<uint32_t> (k);
-            else
-            {
-                bins.touchedCount = listed;
-                bins.markDense (static_cast<uint32_t> (k), static_cast<uint32_t> (k) + 1);
-            }
+            bins.include (static_cast<uint32_t> (k), static_cast<uint32_t> (k) + 1);
         }
-        bins.touchedCount = listed;
+    }
+
+    // For partials [0, count): amplitude times (cos, sin) (phase) into re and im, and the bin
+    // each one is placed in into k, -1 where it is not placed (silent, or outside the bins).
+    template <typename V>
+    FASTMATH_INLINE void toComplex (const float* amplitude, const float* phase, const float* bin, uint32_t count,
+                                    int32_t numBins, float* re, float* im, int32_t* k) noexcept
+    {
+        using FastMath::get;
+        using FastMath::put;
+        using I = FastMath::IntOf<V>;
+        constexpr uint32_t lanes = FastMath::lanesOf<V>;
+        const V limit = FastMath::splat<V> (static_cast<float> (numBins));
+        for (uint32_t j = 0; j < count; j += lanes)
+        {
+            const uint32_t n = std::min (lanes, count - j);
+            const V a = get<V> (amplitude, j, n);
+            V s, c;
+            FastMath::sinCos (get<V> (phase, j, n), s, c);
+            put (re, j, n, a * c);
+            put (im, j, n, a * s);
+            // As binIndex: a bin that is not a number fails both comparisons.
+            const V x = get<V> (bin, j, n) + 0.5f;
+            const auto placed = (x >= 0.0f) & (x < limit) & (a != 0.0f);
+            const I index = __builtin_convertvector (FastMath::select (placed, x, FastMath::splat<V> (0.0f)), I);
+            put (k, j, n, FastMath::select (placed, index, I {} - 1));
+        }
+    }
+
+    void toComplexNarrow (const float* amplitude, const float* phase, const float* bin, uint32_t count, int32_t numBins,
+                          float* re, float* im, int32_t* k) noexcept
+    {
+        toComplex<FastMath::Vec> (amplitude, phase, bin, count, numBins, re, im, k);
+    }
+
+    FASTMATH_WIDE void toComplexWide (const float* amplitude, const float* phase, const float* bin, uint32_t count,
+                                      int32_t numBins, float* re, float* im, int32_t* k) noexcept
+    {
+        toComplex<FastMath::WideVec> (amplitude, phase, bin, count, numBins, re, im, k);
     }
 }
 
@@ -110,23 +139,18 @@ void BinSpectrum::prepare (uint32_t numBins)
 {
     amplitude.assign (numBins, 0.0f);
     phase.assign (numBins, 0.0f);
-    touched.assign (numBins, 0);
-    touchedCount = 0;
-    dense = false;
+    low = high = 0;
 }
 
-void BinSpectrum::markDense (uint32_t first, uint32_t end) noexcept
+void BinSpectrum::include (uint32_t first, uint32_t end) noexcept
 {
-    if (! dense)
+    if (first >= end)
+        return;
+    if (isEmpty())
     {
-        low = size();
-        high = 0;
-        for (uint32_t i = 0; i < touchedCount; ++i)
-        {
-            low = std::min (low, touched[i]);
-            high = std::max (high, touched[i] + 1);
-        }
-        dense = true;
+        low = first;
+        high = end;
+        return;
     }
     low = std::min (low, first);
     high = std::max (high, end);
@@ -134,25 +158,12 @@ void BinSpectrum::markDense (uint32_t first, uint32_t end) noexcept
 
 void BinSpectrum::clear() noexcept
 {
-    if (dense)
+    if (! isEmpty())
     {
-        if (low < high)
-        {
-            std::fill (amplitude.begin() + low, amplitude.begin() + high, 0.0f);
-            std::fill (phase.begin() + low, phase.begin() + high, 0.0f);
-        }
-        low = high = 0;
+        std::fill (amplitude.begin() + low, amplitude.begin() + high, 0.0f);
+        std::fill (phase.begin() + low, phase.begin() + high, 0.0f);
     }
-    else
-    {
-        for (uint32_t i = 0; i < touchedCount; ++i)
-        {
-            amplitude[touched[i]] = 0.0f;
-            phase[touched[i]] = 0.0f;
-        }
-    }
-    touchedCount = 0;
-    dense = false;
+    low = high = 0;
 }
 
 void PartialPlacer::prepare (uint32_t numBins)
@@ -161,6 +172,11 @@ void PartialPlacer::prepare (uint32_t numBins)
     skirtReversed.assign (numBins + 1, 0.0f);
     reached.assign (numBins + 1, 0);
     randomPhases.assign (numBins, 0.0f);
+    jitteredPhases.assign (numBins, 0.0f);
+    real.assign (numBins, 0.0f);
+    imaginary.assign (numBins, 0.0f);
+    targetBins.assign (numBins, -1);
+    wideLanes = FastMath::wideLanesAvailable();
 }
 
 // Its loops are left to the vectoriser, built once more for AVX2 and picked at load time.
@@ -168,7 +184,6 @@ FASTMATH_AVX2_CLONES
 void PartialPlacer::spreadPartials (const SpectralBuffer& frame, float spread,
                                     RandomGenerator& generator, BinSpectrum& bins) noexcept
 {
-    bins.markDense (0, 0);
     const auto numBins = static_cast<int32_t> (std::min (bins.size(), static_cast<uint32_t> (reached.size()) - 1));
     const uint32_t count = std::min (frame.count, static_cast<uint32_t> (frame.amplitude.size()));
     const float fundamentalBins = static_cast<float> (fftSize) * frame.fundamental / internalRate;
@@ -216,7 +231,7 @@ void PartialPlacer::spreadPartials (const SpectralBuffer& frame, float spread,
     }
 
     if (lowest <= highest)
-        bins.markDense (static_cast<uint32_t> (lowest), static_cast<uint32_t> (highest) + 1);
+        bins.include (static_cast<uint32_t> (lowest), static_cast<uint32_t> (highest) + 1);
 
     // One random phase per bin from the lowest to the highest reached, kept where a skirt reached.
     if (lowest <= highest)
@@ -240,7 +255,7 @@ void PartialPlacer::spreadPartials (const SpectralBuffer& frame, float spread,
 
     const FastMath::Vec partialEnergy = sumOfSquares (frame.amplitude.data(), count);
     float* range = amplitude + bins.low;
-    const uint32_t rangeSize = bins.high - bins.low;
+    const uint32_t rangeSize = bins.isEmpty() ? 0 : bins.high - bins.low;
     const FastMath::Vec binEnergy = sumOfSquares (range, rangeSize);
     const float p = partialEnergy[0] + partialEnergy[1] + partialEnergy[2] + partialEnergy[3];
     const float q = binEnergy[0] + binEnergy[1] + binEnergy[2] + binEnergy[3];
@@ -266,4 +281,36 @@ void PartialPlacer::place (const SpectralBuffer& frame, float jitter, float spre
 
     if (spread > 0.0f)
         spreadPartials (frame, spread, generator, bins);
+}
+
+uint32_t PartialPlacer::placeAsComplex (const SpectralBuffer& frame, float jitter, RandomGenerator& generator, float* x) noexcept
+{
+    const auto numBins = static_cast<int32_t> (targetBins.size());
+    const uint32_t count = std::min ({ frame.count, static_cast<uint32_t> (frame.amplitude.size()), static_cast<uint32_t> (numBins) });
+    const float* phase = frame.phase.data();
+    if (jitter != 0.0f)
+    {
+        // One offset per placed partial, drawn in partial order as place() draws them.
+        const float scale = pi * jitter;
+        for (uint32_t j = 0; j < count; ++j)
+        {
+            const bool placed = frame.amplitude[j] != 0.0f && binIndex (frame.bin[j], numBins) >= 0;
+            jitteredPhases[j] = placed ? phase[j] + scale * generator.nextBipolar() : phase[j];
+        }
+        phase = jitteredPhases.data();
+    }
+
+    (wideLanes ? toComplexWide : toComplexNarrow) (frame.amplitude.data(), phase, frame.bin.data(), count, numBins,
+                                                   real.data(), imaginary.data(), targetBins.data());
+    uint32_t placed = 0;
+    for (uint32_t j = 0; j < count; ++j)
+    {
+        const int32_t k = targetBins[j];
+        if (k < 0)
+            continue;
+        x[2 * k] = real[j];
+        x[2 * k + 1] = imaginary[j];
+        ++placed;
+    }
+    return placed;
 }

@@ -6,22 +6,20 @@
 class RandomGenerator;
 struct SpectralBuffer;
 
-// Amplitude and phase per FFT bin, with a record of which bins are set so that a sparse
-// spectrum can be turned into a transform input and cleared without touching every bin.
+// Amplitude and phase per FFT bin, with the range of bins that may be set, so that a spectrum
+// can be turned into a transform input and cleared without touching every bin.
 struct BinSpectrum
 {
     std::vector<float> amplitude;
     std::vector<float> phase;
-    std::vector<uint32_t> touched; // bins set since the last clear, possibly repeated
-    uint32_t touchedCount = 0;
-    bool dense = false;            // too many to list: walk every bin from low to high
-    uint32_t low = 0, high = 0;    // with dense: the range of bins that may be set, high exclusive
+    uint32_t low = 0, high = 0; // the bins that may be set, high exclusive; empty when low >= high
 
-    void markDense (uint32_t first, uint32_t end) noexcept;
+    // Widens the range to take in [first, end).
+    void include (uint32_t first, uint32_t end) noexcept;
 
     void prepare (uint32_t numBins);
     uint32_t size() const noexcept { return static_cast<uint32_t> (amplitude.size()); }
-    bool isEmpty() const noexcept { return ! dense && touchedCount == 0; }
+    bool isEmpty() const noexcept { return low >= high; }
     void clear() noexcept;
 };
 
@@ -42,6 +40,12 @@ public:
     void place (const SpectralBuffer& frame, float jitter, float spread,
                 RandomGenerator& generator, BinSpectrum& bins) noexcept;
 
+    // Without spreading, straight into a transform input x (re, im for each of the numBins bins
+    // given to prepare(), zero where nothing is placed): a placed partial in bin k sets x[2k], x[2k + 1] to amplitude times
+    // (cos, sin) of its jittered phase, a later partial in the same bin replacing an earlier one,
+    // exactly as place() followed by the conversion would. Returns how many were placed.
+    uint32_t placeAsComplex (const SpectralBuffer& frame, float jitter, RandomGenerator& generator, float* x) noexcept;
+
 private:
     void spreadPartials (const SpectralBuffer& frame, float spread,
                          RandomGenerator& generator, BinSpectrum& bins) noexcept;
@@ -51,4 +55,8 @@ private:
     std::vector<float> skirtReversed; // skirt[width - i] at i
     std::vector<int32_t> reached;     // all bits set where a skirt reaches the bin, cleared after use
     std::vector<float> randomPhases;
+    // placeAsComplex's per-partial scratch: jittered phases, the complex values and target bins.
+    std::vector<float> jitteredPhases, real, imaginary;
+    std::vector<int32_t> targetBins;
+    bool wideLanes = false; // AVX2 available: eight partials at a time
 };

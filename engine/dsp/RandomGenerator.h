@@ -24,32 +24,47 @@ public:
         return 2.0f * (static_cast<float> (next()) * 3.0518509e-05f) - 1.0f;
     }
 
-    // The next n values of nextBipolar(), in order, computed four at a time.
+    // The next n values of nextBipolar(), in order, sixteen at a time: four vectors of four
+    // states, each jumping sixteen steps ahead, so that no vector waits for another.
     void fillBipolar (float* out, uint32_t n) noexcept
     {
         typedef uint32_t Lanes __attribute__ ((vector_size (16)));
         typedef int32_t SignedLanes __attribute__ ((vector_size (16)));
         typedef float Values __attribute__ ((vector_size (16)));
-        constexpr uint32_t a = 214013u, c = 2531011u;
-        constexpr uint32_t a2 = a * a, a3 = a2 * a, a4 = a3 * a;
-        Lanes lanes { a * state + c, a2 * state + c * (a + 1u), a3 * state + c * (a2 + a + 1u),
-                      a4 * state + c * (a3 + a2 + a + 1u) };
-        const Lanes step { a4, a4, a4, a4 };
-        const uint32_t c4 = c * (a3 + a2 + a + 1u);
-        uint32_t i = 0;
-        for (; i < n; i += 4)
+        constexpr uint32_t group = 16;
+
+        // k + 1 steps from state s give multiplier[k] * s + increment[k] (mod 2^32).
+        Lanes multiplier[4], increment[4];
+        uint32_t m = 1u, c = 0u;
+        for (uint32_t k = 0; k < group; ++k)
         {
-            // 15-bit values: converting them as signed is exact and has a vector instruction.
-            const SignedLanes r = (SignedLanes) ((lanes >> 16) & 0x7fffu);
-            const Values v = 2.0f * (__builtin_convertvector (r, Values) * 3.0518509e-05f) - 1.0f;
-            const uint32_t m = n - i < 4 ? n - i : 4;
-            if (m == 4)
-                std::memcpy (out + i, &v, sizeof v);
+            m *= 214013u;
+            c = c * 214013u + 2531011u;
+            multiplier[k / 4][k % 4] = m;
+            increment[k / 4][k % 4] = c;
+        }
+        Lanes lanes[4];
+        for (uint32_t q = 0; q < 4; ++q)
+            lanes[q] = multiplier[q] * state + increment[q];
+
+        for (uint32_t i = 0; i < n; i += group)
+        {
+            Values v[4];
+            for (uint32_t q = 0; q < 4; ++q)
+            {
+                // 15-bit values: converting them as signed is exact and has a vector instruction.
+                const SignedLanes r = (SignedLanes) ((lanes[q] >> 16) & 0x7fffu);
+                v[q] = 2.0f * (__builtin_convertvector (r, Values) * 3.0518509e-05f) - 1.0f;
+            }
+            const uint32_t count = n - i < group ? n - i : group;
+            if (count == group)
+                std::memcpy (out + i, v, sizeof v);
             else
-                for (uint32_t l = 0; l < m; ++l)
-                    out[i + l] = v[l];
-            state = lanes[m - 1];
-            lanes = lanes * step + c4;
+                for (uint32_t l = 0; l < count; ++l)
+                    out[i + l] = v[l / 4][l % 4];
+            state = lanes[(count - 1) / 4][(count - 1) % 4];
+            for (uint32_t q = 0; q < 4; ++q)
+                lanes[q] = lanes[q] * m + c;
         }
     }
 

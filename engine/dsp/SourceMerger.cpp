@@ -61,7 +61,9 @@ namespace
         // bins and omegas in different sources usually lie within a few per cent of each other:
         // then the logs are taken relative to the first source's values by short series, which
         // keeps full precision; otherwise, or where the first source lacks the partial, in full.
-        V lb = zero, lo = zero, b0 = one, o0 = one;
+        // The first source's own terms are zero. The differences to its values are exact where
+        // they matter (within a factor of two), so only the reciprocal rounds.
+        V lb = zero, lo = zero, b0 = one, o0 = one, inverseB0 = one, inverseO0 = one;
         const auto unused = FastMath::lanesFrom<V> (lanes);
         bool relative = j + lanes <= first.count;
         if (relative)
@@ -70,15 +72,17 @@ namespace
             relative = FastMath::allLanes ((a0 != 0.0f) | unused);
             b0 = get<V> (first.bin.data(), j, lanes);
             o0 = get<V> (first.omega.data(), j, lanes);
+            inverseB0 = one / b0;
+            inverseO0 = one / o0;
         }
-        for (uint32_t k = 0; k < n && relative; ++k)
+        for (uint32_t k = 1; k < n && relative; ++k)
         {
             const SpectralBuffer& f = *entries[k].frame;
             if (j >= f.count)
                 continue;
             const uint32_t m = std::min (lanes, f.count - j);
-            const V db = get<V> (f.bin.data(), j, m) / b0 - 1.0f;
-            const V dom = get<V> (f.omega.data(), j, m) / o0 - 1.0f;
+            const V db = (get<V> (f.bin.data(), j, m) - b0) * inverseB0;
+            const V dom = (get<V> (f.omega.data(), j, m) - o0) * inverseO0;
             const auto near = ((db < nearLimit) & (db > -nearLimit) & (dom < nearLimit) & (dom > -nearLimit)) | (weight[k] == 0.0f);
             relative = FastMath::allLanes (near | unused);
             lb += weight[k] * logOfNearOne (db);

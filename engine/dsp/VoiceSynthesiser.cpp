@@ -49,14 +49,28 @@ void VoiceSynthesiser::renderBlock (Voice& voice, const SynthesisParameters& p, 
         const float reach = (std::fabs (p.dissonance) + std::max (p.harmonicitySpread, 0.0f)) * fundamentalBins;
         merger.merge (entries.data(), n, workFrame, static_cast<float> (numBins) + reach + 2.0f);
         dissonance.apply (workFrame, voice, p.dissonance);
-        placer.place (workFrame, p.harmonicityJitter, p.harmonicitySpread, generator, bins);
     }
-    grain.synthesise (bins, voice.overlap.data(), out);
+    float* overlap = voice.overlap.data();
+    if (n == 0)
+        grain.moveOn (overlap, out);
+    else if (p.harmonicitySpread > 0.0f)
+    {
+        placer.place (workFrame, p.harmonicityJitter, p.harmonicitySpread, generator, bins);
+        grain.synthesise (bins, overlap, out);
+    }
+    else if (placer.placeAsComplex (workFrame, p.harmonicityJitter, generator, grain.clearedSpectrum()) > 0)
+        grain.synthesise (overlap, out);
+    else
+        grain.moveOn (overlap, out);
 
-    FastMath::Vec sums = FastMath::splat (0.0f);
-    for (uint32_t j = 0; j < hopSize; j += FastMath::lanes)
-        sums += FastMath::load (out + j);
-    if (! std::isfinite (sums[0] + sums[1] + sums[2] + sums[3]))
+    // Any infinity or NaN makes the sum not finite; four sums, so the additions need not wait
+    // for each other.
+    FastMath::Vec sums[4] = { FastMath::splat (0.0f), FastMath::splat (0.0f), FastMath::splat (0.0f), FastMath::splat (0.0f) };
+    for (uint32_t j = 0; j < hopSize; j += 4 * FastMath::lanes)
+        for (uint32_t s = 0; s < 4; ++s)
+            sums[s] += FastMath::load (out + j + s * FastMath::lanes);
+    const FastMath::Vec sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+    if (! std::isfinite (sum[0] + sum[1] + sum[2] + sum[3]))
     {
         std::fill (out, out + hopSize, 0.0f);
         std::fill (voice.overlap.begin(), voice.overlap.end(), 0.0f);

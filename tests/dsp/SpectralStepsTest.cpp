@@ -54,16 +54,16 @@ TEST (FastMath, LogExpAndSinCosMatchTheLibrary)
     }
 }
 
-TEST (RandomGenerator, FillingFourAtATimeContinuesTheSameSequence)
+TEST (RandomGenerator, FillingManyAtATimeContinuesTheSameSequence)
 {
-    for (uint32_t n : { 1u, 4u, 7u, 4096u })
+    for (uint32_t n : { 1u, 4u, 7u, 15u, 16u, 17u, 33u, 4096u })
     {
-        RandomGenerator one (16242), four (16242);
+        RandomGenerator one (16242), many (16242);
         std::vector<float> filled (n);
-        four.fillBipolar (filled.data(), n);
+        many.fillBipolar (filled.data(), n);
         for (uint32_t i = 0; i < n; ++i)
             ASSERT_EQ (filled[i], one.nextBipolar()) << n << " " << i;
-        EXPECT_EQ (four.next(), one.next()) << n;
+        EXPECT_EQ (many.next(), one.next()) << n;
     }
 }
 
@@ -268,7 +268,7 @@ TEST (SourceMerger, NearAndFarFrequenciesMergeAlike)
         const SpectralBuffer a = makeFrame (200.0f, pa), b = makeFrame (200.0f, pb), c = makeFrame (200.0f, pc);
         const SourceMerger::Entry entries[] = { { &a, 0.5f }, { &b, 0.3f }, { &c, 0.15f } };
         merger.merge (entries, 3, out);
-        for (int j = 0; j < 9; ++j)
+        for (size_t j = 0; j < 9; ++j)
         {
             const double expected = std::pow (double (a.bin[j]), 0.5 / 0.95) * std::pow (double (b.bin[j]), 0.3 / 0.95)
                                   * std::pow (double (c.bin[j]), 0.15 / 0.95);
@@ -325,6 +325,46 @@ TEST (PartialPlacer, PlacesPartialsInTheirBins)
     placer.place (frame, 1.0f, 0.0f, generator, bins);
     EXPECT_NE (bins.phase[82], 0.25f);
     EXPECT_LE (std::fabs (bins.phase[82] - 0.25f), 3.1415927f);
+}
+
+TEST (PartialPlacer, PlacingAsComplexEqualsPlacingThenConverting)
+{
+    // Two partials sharing bin 82 (the later wins), a silent one at bin 1 over a real one there,
+    // bins outside the spectrum or not a number, and enough partials for a ragged last vector.
+    SpectralBuffer frame = makeFrame (440.0f, { { 440.0f, 0.5f, 0.25f }, { 441.0f, 0.3f, 2.0f }, { 5.4f, 0.5f, 1.0f },
+                                                { 0.0f, 0.0f, 0.0f }, { 1.0e9f, 1.0f, 0.0f }, { -50.0f, 1.0f, 0.0f },
+                                                { 880.0f, 0.125f, -3.0f }, { 1000.0f, 0.0f, 1.0f }, { 22000.0f, 0.01f, 40.0f },
+                                                { 3000.0f, 0.2f, 0.5f }, { 300.0f, 0.0f, 0.0f } });
+    frame.bin[3] = 1.0f;
+    frame.bin[10] = std::nanf ("");
+
+    for (bool narrow : { false, true })
+        for (float jitter : { 0.0f, 0.7f })
+        {
+            FastMath::narrowLanesForced() = narrow;
+            PartialPlacer placer;
+            placer.prepare (4097);
+            FastMath::narrowLanesForced() = false;
+
+            BinSpectrum bins;
+            bins.prepare (4097);
+            RandomGenerator viaBins (99), direct (99);
+            placer.place (frame, jitter, 0.0f, viaBins, bins);
+            std::vector<float> x (2 * 4097, 0.0f);
+            const uint32_t placed = placer.placeAsComplex (frame, jitter, direct, x.data());
+
+            EXPECT_EQ (placed, 6u) << narrow << " " << jitter;
+            EXPECT_EQ (viaBins.next(), direct.next()) << "the same draws";
+            for (size_t k = 0; k < 4097; ++k)
+            {
+                float sine, cosine;
+                FastMath::sinCos (bins.phase[k], sine, cosine);
+                ASSERT_EQ (x[2 * k], bins.amplitude[k] * cosine) << k;
+                ASSERT_EQ (x[2 * k + 1], bins.amplitude[k] * sine) << k;
+            }
+            EXPECT_NEAR (x[2 * 82], 0.3f * std::cos (jitter == 0.0f ? 2.0f : bins.phase[82]), 1e-6f) << "the later partial";
+            EXPECT_NE (x[2], 0.0f) << "the silent partial left bin 1 alone";
+        }
 }
 
 TEST (PartialPlacer, SpreadingFillsTheSkirtAndKeepsTheEnergy)
