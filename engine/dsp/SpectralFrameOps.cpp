@@ -25,16 +25,33 @@ namespace
 namespace SpectralFrameOps
 {
 
-void interpolateFrame (const FrameCursor& cursor, SpectralBuffer& out) noexcept
+void interpolateFrame (const FrameCursor& cursor, SpectralBuffer& out, std::optional<float> frequency) noexcept
 {
     const PartialSet& set = *cursor.partialSet;
     const float p = cursor.position;
     const auto i = static_cast<uint32_t> (p);
     const float d = p - static_cast<float> (i);
+    const float e = 1.0f - d;
     const SpectralBuffer& a = set.frames[i];
+    const SpectralBuffer& b = set.frames[i + 1 < set.frameCount ? i + 1 : 0];
+    const float fundamental = d == 0.0f ? a.fundamental : e * a.fundamental + d * b.fundamental;
+
+    float ratio = 1.0f;
+    if (frequency.has_value())
+    {
+        ratio = *frequency / fundamental;
+        out.fundamental = *frequency;
+        if (! (fundamental > 0.0f && std::isfinite (ratio)))
+        {
+            out.count = 0;
+            return;
+        }
+    }
+    else
+        out.fundamental = fundamental;
+
     const uint32_t count = std::min ({ heldPartials (a), PartialSet::maxPartials, static_cast<uint32_t> (out.amplitude.size()) });
     out.count = count;
-
     const float* aAmp = a.amplitude.data();
     const float* aPhase = a.phase.data();
     const float* aOmega = a.omega.data();
@@ -43,6 +60,7 @@ void interpolateFrame (const FrameCursor& cursor, SpectralBuffer& out) noexcept
     float* phase = out.phase.data();
     float* omega = out.omega.data();
     float* bin = out.bin.data();
+    const Vec r = FastMath::splat (ratio);
 
     if (d == 0.0f)
     {
@@ -51,15 +69,12 @@ void interpolateFrame (const FrameCursor& cursor, SpectralBuffer& out) noexcept
         {
             put (amp, j, n, get (aAmp, j, n) * g);
             put (phase, j, n, get (aPhase, j, n));
-            put (omega, j, n, get (aOmega, j, n));
-            put (bin, j, n, get (aBin, j, n));
+            put (omega, j, n, get (aOmega, j, n) * r);
+            put (bin, j, n, get (aBin, j, n) * r);
         });
-        out.fundamental = a.fundamental;
         return;
     }
 
-    const SpectralBuffer& b = set.frames[i + 1 < set.frameCount ? i + 1 : 0];
-    const float e = 1.0f - d;
     const float gain = e * (a.setGain * a.frameGain) + d * (b.setGain * b.frameGain);
     const Vec ve = FastMath::splat (e), vd = FastMath::splat (d), g = FastMath::splat (gain);
     const uint32_t shared = std::min (count, heldPartials (b));
@@ -71,46 +86,17 @@ void interpolateFrame (const FrameCursor& cursor, SpectralBuffer& out) noexcept
     {
         put (amp, j, n, (ve * get (aAmp, j, n) + vd * get (bAmp, j, n)) * g);
         put (phase, j, n, ve * get (aPhase, j, n) + vd * get (bPhase, j, n));
-        put (omega, j, n, ve * get (aOmega, j, n) + vd * get (bOmega, j, n));
-        put (bin, j, n, ve * get (aBin, j, n) + vd * get (bBin, j, n));
+        put (omega, j, n, (ve * get (aOmega, j, n) + vd * get (bOmega, j, n)) * r);
+        put (bin, j, n, (ve * get (aBin, j, n) + vd * get (bBin, j, n)) * r);
     });
     // Partials the next frame lacks fade toward silence at this frame's frequency.
     for (uint32_t j = shared; j < count; ++j)
     {
         amp[j] = e * aAmp[j] * gain;
         phase[j] = aPhase[j];
-        omega[j] = aOmega[j];
-        bin[j] = aBin[j];
+        omega[j] = aOmega[j] * ratio;
+        bin[j] = aBin[j] * ratio;
     }
-    out.fundamental = e * a.fundamental + d * b.fundamental;
-}
-
-void transposeFrame (const SpectralBuffer& source, float frequency, SpectralBuffer& out) noexcept
-{
-    const float ratio = frequency / source.fundamental;
-    const bool usable = source.fundamental > 0.0f && std::isfinite (ratio);
-    const uint32_t count = usable ? std::min ({ source.count, PartialSet::maxPartials, static_cast<uint32_t> (out.amplitude.size()) }) : 0;
-    const Vec r = FastMath::splat (ratio);
-    const float* sAmp = source.amplitude.data();
-    const float* sPhase = source.phase.data();
-    const float* sOmega = source.omega.data();
-    const float* sBin = source.bin.data();
-    float* amp = out.amplitude.data();
-    float* phase = out.phase.data();
-    float* omega = out.omega.data();
-    float* bin = out.bin.data();
-    forLanes (count, [&] (uint32_t j, uint32_t n) noexcept
-    {
-        if (amp != sAmp)
-        {
-            put (amp, j, n, get (sAmp, j, n));
-            put (phase, j, n, get (sPhase, j, n));
-        }
-        put (omega, j, n, get (sOmega, j, n) * r);
-        put (bin, j, n, get (sBin, j, n) * r);
-    });
-    out.count = count;
-    out.fundamental = frequency;
 }
 
 } // namespace SpectralFrameOps

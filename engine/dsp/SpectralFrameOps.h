@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 struct FrameCursor;
 struct SpectralBuffer;
@@ -12,10 +13,9 @@ namespace SpectralFrameOps
     // The frame at the cursor's position, linearly interpolated between its two neighbouring
     // frames (the frame after the last is frame 0), with the frame and set gains applied to the
     // amplitudes. Partials the later frame lacks fade toward silence at the earlier frame's
-    // frequency. Does not move the cursor.
-    void interpolateFrame (const FrameCursor& cursor, SpectralBuffer& destination) noexcept;
-
-    // Scales every partial's bin and omega by frequency / the frame's fundamental; may work in
-    // place. A frame without a usable fundamental becomes silent (no partials).
-    void transposeFrame (const SpectralBuffer& source, float frequency, SpectralBuffer& destination) noexcept;
+    // frequency. With a frequency, every partial's bin and omega are also scaled by frequency /
+    // the interpolated fundamental in the same pass, and a frame without a usable fundamental
+    // becomes silent (no partials). Does not move the cursor.
+    void interpolateFrame (const FrameCursor& cursor, SpectralBuffer& destination,
+                           std::optional<float> frequency = std::nullopt) noexcept;
 }

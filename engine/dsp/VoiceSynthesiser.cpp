@@ -34,8 +34,7 @@ void VoiceSynthesiser::renderBlock (Voice& voice, const SynthesisParameters& p, 
         if (weight != 0.0f) // a source of weight 0 changes nothing in the merge
         {
             SpectralBuffer& frame = sourceFrames[n];
-            SpectralFrameOps::interpolateFrame (cursor, frame);
-            SpectralFrameOps::transposeFrame (frame, voice.frequency, frame);
+            SpectralFrameOps::interpolateFrame (cursor, frame, voice.frequency);
             entries[n++] = { &frame, weight };
         }
         cursor.advance();

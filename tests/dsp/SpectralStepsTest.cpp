@@ -120,22 +120,37 @@ TEST (FrameInterpolation, ReadsNoMoreThanAFrameHolds)
     }
 }
 
-TEST (FrameTransposition, ScalesFrequenciesAndSilencesAFrameWithoutFundamental)
+TEST (FrameInterpolation, TransposesInTheSamePassAndSilencesAFrameWithoutFundamental)
 {
-    SpectralBuffer source = makeFrame (440.0f, { { 440.0f, 0.5f, 1.0f }, { 880.0f, 0.25f, 2.0f } });
-    SpectralBuffer out = workBuffer();
-    SpectralFrameOps::transposeFrame (source, 660.0f, out);
-    ASSERT_EQ (out.count, 2u);
-    EXPECT_FLOAT_EQ (out.fundamental, 660.0f);
-    EXPECT_FLOAT_EQ (out.bin[1], source.bin[1] * 1.5f);
-    EXPECT_FLOAT_EQ (out.omega[0], source.omega[0] * 1.5f);
-    EXPECT_FLOAT_EQ (out.amplitude[1], 0.25f);
-    EXPECT_FLOAT_EQ (out.phase[1], 2.0f);
+    auto set = std::make_unique<PartialSet>();
+    set->allocateFrames (2);
+    set->frames[0] = makeFrame (440.0f, { { 440.0f, 0.5f, 1.0f }, { 880.0f, 0.25f, 2.0f } });
+    set->frames[1] = makeFrame (880.0f, { { 880.0f, 0.5f, 1.0f } });
+    FrameCursor cursor;
+    cursor.start (set.get(), 1.0f);
+    SpectralBuffer plain = workBuffer(), out = workBuffer();
+    for (float position : { 0.0f, 0.5f })
+    {
+        cursor.position = position;
+        SpectralFrameOps::interpolateFrame (cursor, plain);
+        SpectralFrameOps::interpolateFrame (cursor, out, 990.0f);
+        const float ratio = 990.0f / plain.fundamental;
+        ASSERT_EQ (out.count, 2u);
+        EXPECT_FLOAT_EQ (out.fundamental, 990.0f);
+        for (size_t j = 0; j < 2; ++j) // the partial the later frame lacks too
+        {
+            EXPECT_FLOAT_EQ (out.bin[j], plain.bin[j] * ratio) << position << " " << j;
+            EXPECT_FLOAT_EQ (out.omega[j], plain.omega[j] * ratio) << position << " " << j;
+            EXPECT_EQ (out.amplitude[j], plain.amplitude[j]);
+            EXPECT_EQ (out.phase[j], plain.phase[j]);
+        }
+    }
 
+    cursor.position = 0.0f;
     for (float fundamental : { 0.0f, -5.0f, NAN })
     {
-        source.fundamental = fundamental;
-        SpectralFrameOps::transposeFrame (source, 660.0f, out);
+        set->frames[0].fundamental = fundamental;
+        SpectralFrameOps::interpolateFrame (cursor, out, 660.0f);
         EXPECT_EQ (out.count, 0u) << fundamental;
     }
 }
