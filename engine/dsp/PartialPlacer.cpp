@@ -44,27 +44,17 @@ namespace
         return (sums[0] + sums[1]) + (sums[2] + sums[3]) + tail * tail;
     }
 
-    // amplitude[first ... last] += a * weights[0 ... last - first], and those bins marked as
-    // reached, in whole vectors of eight: the lanes past last add nothing and keep their mark,
-    // so the arrays need BinSpectrum::padding values beyond the bins they serve.
-    FASTMATH_INLINE void addSkirt (float* amplitude, int32_t* mark, int32_t first, int32_t last, const float* weights,
-                                   float a) noexcept
+    // amplitude[first ... last] += a * weights[0 ... last - first]; left to the vectoriser, so that
+    // it takes the widest lanes the function it is inlined into is built for.
+    inline void addSkirt (float* amplitude, int32_t first, int32_t last, const float* weights, float a) noexcept
     {
-        using FastMath::WideVec;
-        using FastMath::WideIVec;
-        float* target = amplitude + first;
-        int32_t* reached = mark + first;
-        const auto n = static_cast<int32_t> (last - first + 1);
-        const WideIVec lane { 0, 1, 2, 3, 4, 5, 6, 7 };
-        for (int32_t i = 0; i < n; i += 8)
-        {
-            const auto inside = (lane + i) < n;
-            const WideVec w = FastMath::select (inside, FastMath::load<WideVec> (weights + i), FastMath::splat<WideVec> (0.0f));
-            FastMath::store (target + i, FastMath::load<WideVec> (target + i) + a * w);
-            WideIVec m;
-            std::memcpy (&m, reached + i, sizeof m);
-            FastMath::store (reached + i, m | inside);
-        }
+        if (first > last)
+            return;
+        float* __restrict target = amplitude + first;
+        const float* __restrict w = weights;
+        const auto n = static_cast<uint32_t> (last - first + 1);
+        for (uint32_t i = 0; i < n; ++i)
+            target[i] += a * w[i];
     }
 
     // The same without the range limit, for spreading from partials that lie outside it.
@@ -145,10 +135,9 @@ namespace
     }
 }
 
-void BinSpectrum::prepare (uint32_t bins)
+void BinSpectrum::prepare (uint32_t numBins)
 {
-    numBins = bins;
-    amplitude.assign (numBins + padding, 0.0f);
+    amplitude.assign (numBins, 0.0f);
     phase.assign (numBins, 0.0f);
     low = high = 0;
 }
@@ -179,9 +168,9 @@ void BinSpectrum::clear() noexcept
 
 void PartialPlacer::prepare (uint32_t numBins)
 {
-    skirt.assign (numBins + 1 + BinSpectrum::padding, 0.0f);
-    skirtReversed.assign (numBins + 1 + BinSpectrum::padding, 0.0f);
-    reached.assign (numBins + 1 + BinSpectrum::padding, 0);
+    skirt.assign (numBins + 1, 0.0f);
+    skirtReversed.assign (numBins + 1, 0.0f);
+    reached.assign (numBins + 1, 0);
     randomPhases.assign (numBins, 0.0f);
     jitteredPhases.assign (numBins, 0.0f);
     real.assign (numBins, 0.0f);
@@ -195,7 +184,7 @@ FASTMATH_AVX2_CLONES
 void PartialPlacer::spreadPartials (const SpectralBuffer& frame, float spread,
                                     RandomGenerator& generator, BinSpectrum& bins) noexcept
 {
-    const auto numBins = static_cast<int32_t> (std::min (bins.size(), static_cast<uint32_t> (reached.size() - BinSpectrum::padding) - 1));
+    const auto numBins = static_cast<int32_t> (std::min (bins.size(), static_cast<uint32_t> (reached.size()) - 1));
     const uint32_t count = std::min (frame.count, static_cast<uint32_t> (frame.amplitude.size()));
     const float fundamentalBins = static_cast<float> (fftSize) * frame.fundamental / internalRate;
     if (! (fundamentalBins >= 1.0f && fundamentalBins < static_cast<float> (numBins)))
@@ -214,24 +203,32 @@ void PartialPlacer::spreadPartials (const SpectralBuffer& frame, float spread,
     float* amplitude = bins.amplitude.data();
     int32_t* mark = reached.data();
     int32_t lowest = numBins, highest = -1;
-    // All skirts above the partials first, then all below: a partial's lower skirt covers the
-    // bins its neighbour's upper skirt has just written, and reading those back at once would
-    // wait for every store.
-    for (const bool above : { true, false })
-        for (uint32_t j = 0; j < count && width > 0; ++j)
+    if (width > 0)
+    {
+        for (uint32_t j = 0; j < count; ++j)
         {
             const float a = frame.amplitude[j];
             int32_t k = 0;
             if (a == 0.0f || ! nearbyBin (frame.bin[j], 2 * numBins, k))
                 continue;
-            const int32_t first = std::max (above ? k + 1 : k - width, 0);
-            const int32_t last = std::min (above ? k + width : k - 1, numBins - 1);
-            if (first > last)
-                continue;
-            addSkirt (amplitude, mark, first, last, above ? skirt.data() + (first - k) : skirtReversed.data() + (first - (k - width)), a);
-            lowest = std::min (lowest, first);
-            highest = std::max (highest, last);
+            const int32_t up0 = std::max (k + 1, 0), up1 = std::min (k + width, numBins - 1);
+            const int32_t down0 = std::max (k - width, 0), down1 = std::min (k - 1, numBins - 1);
+            addSkirt (amplitude, up0, up1, skirt.data() + (up0 - k), a);
+            addSkirt (amplitude, down0, down1, skirtReversed.data() + (down0 - (k - width)), a);
+            if (up0 <= up1)
+            {
+                std::memset (mark + up0, 0xff, sizeof (int32_t) * static_cast<size_t> (up1 - up0 + 1));
+                lowest = std::min (lowest, up0);
+                highest = std::max (highest, up1);
+            }
+            if (down0 <= down1)
+            {
+                std::memset (mark + down0, 0xff, sizeof (int32_t) * static_cast<size_t> (down1 - down0 + 1));
+                lowest = std::min (lowest, down0);
+                highest = std::max (highest, down1);
+            }
         }
+    }
 
     if (lowest <= highest)
         bins.include (static_cast<uint32_t> (lowest), static_cast<uint32_t> (highest) + 1);
@@ -245,12 +242,11 @@ void PartialPlacer::spreadPartials (const SpectralBuffer& frame, float spread,
         const float* r = randomPhases.data();
         const int32_t* reachedSpan = mark + lowest;
         uint32_t i = 0;
-        for (; i + 8 <= span; i += 8)
+        for (; i + FastMath::lanes <= span; i += FastMath::lanes)
         {
-            using FastMath::WideVec;
-            FastMath::WideIVec m;
+            FastMath::IVec m;
             std::memcpy (&m, reachedSpan + i, sizeof m);
-            FastMath::store (phase + i, FastMath::select (m != 0, pi * FastMath::load<WideVec> (r + i), FastMath::load<WideVec> (phase + i)));
+            FastMath::store (phase + i, FastMath::select (m != 0, pi * FastMath::load (r + i), FastMath::load (phase + i)));
         }
         for (; i < span; ++i)
             phase[i] = reachedSpan[i] != 0 ? pi * r[i] : phase[i];

@@ -7,12 +7,9 @@ class RandomGenerator;
 struct SpectralBuffer;
 
 // Amplitude and phase per FFT bin, with the range of bins that may be set, so that a spectrum
-// can be turned into a transform input and cleared without touching every bin. amplitude holds
-// `padding` values beyond the last bin, so that spreading can work in whole vectors.
+// can be turned into a transform input and cleared without touching every bin.
 struct BinSpectrum
 {
-    static constexpr uint32_t padding = 8;
-
     std::vector<float> amplitude;
     std::vector<float> phase;
     uint32_t low = 0, high = 0; // the bins that may be set, high exclusive; empty when low >= high
@@ -21,12 +18,9 @@ struct BinSpectrum
     void include (uint32_t first, uint32_t end) noexcept;
 
     void prepare (uint32_t numBins);
-    uint32_t size() const noexcept { return numBins; }
+    uint32_t size() const noexcept { return static_cast<uint32_t> (amplitude.size()); }
     bool isEmpty() const noexcept { return low >= high; }
     void clear() noexcept;
-
-private:
-    uint32_t numBins = 0;
 };
 
 // Harmonicity: puts a frame's partials into FFT bins with a random phase jitter, and optionally
@@ -57,7 +51,6 @@ private:
                          RandomGenerator& generator, BinSpectrum& bins) noexcept;
 
     uint32_t fftSize;
-    // Each with BinSpectrum::padding values to spare.
     std::vector<float> skirt;         // weight of offset o at skirt[o]
     std::vector<float> skirtReversed; // skirt[width - i] at i
     std::vector<int32_t> reached;     // all bits set where a skirt reaches the bin, cleared after use
