@@ -74,4 +74,11 @@ std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file)
 
     return parseXmlText (juce::String::fromUTF8 (text, (int) bytes.getSize()));
 }
+
+void setAsideUnreadable (const juce::File& file)
+{
+    if (file.existsAsFile())
+        file.moveFileTo (file.getSiblingFile (file.getFileNameWithoutExtension() + ".unreadable" + file.getFileExtension()));
+}
+
 }

@@ -19,4 +19,8 @@ namespace Morvellan::Platform
 
     // The same for a file of valid UTF-8 text no larger than maxXmlFileSize; null otherwise.
     std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file);
+
+    // Moves an existing file to "<name>.unreadable<extension>" beside it, so that what the user
+    // had survives whoever writes the file anew.
+    void setAsideUnreadable (const juce::File& file);
 }

@@ -1,11 +1,25 @@
 #include "presets/ApplicationPropertiesUser.h"
 
 #include "platform/AppFolders.h"
+#include "platform/SafeXml.h"
 
 namespace Morvellan::Misc
 {
+namespace
+{
+    // JUCE's parser, which PropertiesFile uses, can hang on a damaged or hostile file: one that
+    // the screening parser refuses is set aside, and the settings start from their defaults.
+    juce::File screenedSettingsFile (const juce::String& applicationName)
+    {
+        const auto file = ApplicationPropertiesUser::settingsFile (applicationName);
+        if (file.existsAsFile() && Platform::parseXmlFile (file) == nullptr)
+            Platform::setAsideUnreadable (file);
+        return file;
+    }
+}
+
 ApplicationPropertiesUser::ApplicationPropertiesUser (const juce::String& applicationName)
-    : juce::PropertiesFile (settingsFile (applicationName), makeOptions (applicationName))
+    : juce::PropertiesFile (screenedSettingsFile (applicationName), makeOptions (applicationName))
 {
 }
 

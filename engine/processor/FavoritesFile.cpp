@@ -22,9 +22,7 @@ namespace FavoritesFile
             return document;
 
         // Keep what the user had rather than overwrite it with an empty list.
-        const auto file = location();
-        if (file.existsAsFile())
-            file.moveFileTo (file.getSiblingFile (file.getFileNameWithoutExtension() + ".unreadable.xml"));
+        Morvellan::Platform::setAsideUnreadable (location());
 
         return std::make_unique<juce::XmlElement> ("FAVORITES");
     }

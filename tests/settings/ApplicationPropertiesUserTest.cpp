@@ -93,12 +93,29 @@ TEST_F (Settings, KeyNamesAreCaseSensitive)
     EXPECT_EQ (next.getIntValue ("midireceivechannel", 0), 5);
 }
 
-TEST_F (Settings, UnreadableFileGivesDefaults)
+TEST_F (Settings, UnreadableFileGivesDefaultsAndIsKeptAside)
 {
-    ASSERT_TRUE (expectedFile().getParentDirectory().createDirectory());
-    ASSERT_TRUE (expectedFile().replaceWithText ("<PROPERTIES><VALUE name=\"MIDIReceiveChannel\" val"));
-    ApplicationPropertiesUser settings;
-    EXPECT_EQ (settings.getIntValue (Keys::midiReceiveChannel, Keys::defaultMidiReceiveChannel), -1);
+    // Cut short; a processing instruction inside an element (on which JUCE's parser never
+    // returns); invalid UTF-8.
+    const std::string damaged[] = { "<PROPERTIES><VALUE name=\"MIDIReceiveChannel\" val",
+                                    "<PROPERTIES><?p?>x<VALUE name=\"MIDIReceiveChannel\" val=\"5\"/></PROPERTIES>",
+                                    "<PROPERTIES><VALUE name=\"\xc3\x28\" val=\"5\"/></PROPERTIES>" };
+    const auto keptAside = expectedFile().getSiblingFile ("Vandrell.unreadable.prop");
+    for (const auto& bytes : damaged)
+    {
+        ASSERT_TRUE (expectedFile().getParentDirectory().createDirectory());
+        ASSERT_TRUE (expectedFile().replaceWithData (bytes.data(), bytes.size()));
+        {
+            ApplicationPropertiesUser settings;
+            EXPECT_EQ (settings.getIntValue (Keys::midiReceiveChannel, Keys::defaultMidiReceiveChannel), -1) << bytes;
+            settings.setValue (Keys::midiReceiveChannel, 3);
+        }
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (keptAside.loadFileAsData (kept)) << bytes;
+        EXPECT_EQ (std::string (static_cast<const char*> (kept.getData()), kept.getSize()), bytes);
+        EXPECT_EQ (ApplicationPropertiesUser().getIntValue (Keys::midiReceiveChannel, 0), 3) << "a readable file is not set aside";
+        ASSERT_TRUE (keptAside.deleteFile());
+    }
 }
 
 TEST (SettingsValues, ChannelsAndControllers)
