@@ -1,5 +1,7 @@
 #include "platform/SafeXml.h"
 
+#include "platform/RegularFile.h"
+
 namespace Morvellan::Platform
 {
 namespace
@@ -59,12 +61,8 @@ std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file)
 {
-    const auto size = file.getSize();
-    if (size <= 0 || size > maxXmlFileSize)
-        return {};
-
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes) || bytes.isEmpty())
+    if (! readRegularFile (file, maxXmlFileSize, bytes) || bytes.isEmpty())
         return {};
 
     // Checked before JUCE turns the bytes into a String, which trusts them too.

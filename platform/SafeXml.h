@@ -17,7 +17,7 @@ namespace Morvellan::Platform
     // declares entities (which JUCE would expand without limit).
     std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text);
 
-    // The same for a file of valid UTF-8 text no larger than maxXmlFileSize; null otherwise.
+    // The same for a regular file of valid UTF-8 text no larger than maxXmlFileSize; null otherwise.
     std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file);
 
     // Moves an existing file to "<name>.unreadable<extension>" beside it, so that what the user

@@ -6,6 +6,8 @@
 #include "gui/options/CpuDisplays.h"
 #include "gui/options/EditorOptions.h"
 #include "layouts/ResourceManager.h"
+#include "platform/RegularFile.h"
+#include "presets/manager/PresetManager.h"
 #include "presets/ApplicationPropertiesUser.h"
 #include "standalone/MainWindow.h"
 #include "standalone/SplashScreenVandrell.h"
@@ -244,7 +246,7 @@ void StandaloneApplication::quickload (int digit)
 
     juce::MemoryBlock data;
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (digit) + ".prs");
-    if (file.existsAsFile() && file.loadFileAsData (data))
+    if (Morvellan::Platform::readRegularFile (file, Morvellan::Misc::PresetManager::maxPresetFileSize, data))
         engine->setStateInformation (data.getData(), (int) data.getSize());
 }
 

@@ -58,6 +58,9 @@ namespace Morvellan::Misc
         static constexpr const char* factoryFolderName = "Factory Presets";
         static constexpr const char* userFolderName = "User Presets";
 
+        // Preset files hold a few kilobytes; anything far larger is not one.
+        static constexpr juce::int64 maxPresetFileSize = 16 * 1024 * 1024;
+
         // The roots: <common maker folder>/Presets and <user maker folder>/Presets, read on each call.
         static juce::File commonPresetsRoot();
         static juce::File userPresetsRoot();

@@ -2,6 +2,8 @@
 #include "presets/manager/PresetNames.h"
 #include "presets/manager/TreeWalk.h"
 
+#include "platform/RegularFile.h"
+
 #include <filesystem>
 #include <set>
 
@@ -9,8 +11,6 @@ namespace Morvellan::Misc
 {
 namespace
 {
-    // Preset files hold a few kilobytes of XML; anything far larger is not one.
-    constexpr juce::int64 maxPresetFileSize = 16 * 1024 * 1024;
     constexpr int maxFolderDepth = 32;
 
     PresetTreeItemComparator comparator;
@@ -27,13 +27,6 @@ namespace
                 return false;
         }
         return temporary.overwriteTargetFileWithTemporary();
-    }
-
-    // Devices and pipes named like presets would never end or never start a read.
-    bool isRegularFile (const juce::File& file)
-    {
-        std::error_code error;
-        return std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error);
     }
 
     // An item moved or renamed on disk must stay directly inside the folder it was meant for.
@@ -199,11 +192,8 @@ bool PresetManager::FileItem::loadPreset()
 {
     auto* manager = findPresetManager (this);
     const auto& presetFile = getFile();
-    if (manager == nullptr || ! isRegularFile (presetFile) || presetFile.getSize() > maxPresetFileSize)
-        return false;
-
     juce::MemoryBlock data;
-    if (! presetFile.loadFileAsData (data))
+    if (manager == nullptr || ! Platform::readRegularFile (presetFile, maxPresetFileSize, data))
         return false;
     manager->getClient().loadPresetData (data);
 

@@ -16,6 +16,8 @@
 
 #include <iostream>
 
+#include <sys/stat.h>
+
 namespace
 {
     namespace Keys = Morvellan::Misc::SettingsKeys;
@@ -208,6 +210,14 @@ namespace
 
             check (commands.invokeDirectly (StandaloneApplication::quickloadFirst + 5, false), "a quickload without its file is handled");
             check (std::abs (engine.getParameter (attack) - 0.1f) < 1.0e-4f, "and changes nothing");
+
+            // Opening a FIFO for reading waits for a writer that never comes.
+            const auto fifo = juce::File::getCurrentWorkingDirectory().getChildFile ("4.prs");
+            fifo.deleteFile();
+            check (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600) == 0, "a FIFO named 4.prs is made");
+            check (commands.invokeDirectly (StandaloneApplication::quickloadFirst + 4, false), "a quickload of a FIFO returns");
+            check (std::abs (engine.getParameter (attack) - 0.1f) < 1.0e-4f, "and changes nothing either");
+            fifo.deleteFile();
 
             // Ctrl+3 as the window receives it: the focused component first, then its parents, and
             // the window's key mappings last.
