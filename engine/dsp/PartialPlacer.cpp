@@ -181,7 +181,7 @@ void PartialPlacer::prepare (uint32_t numBins)
 
 // Its loops are left to the vectoriser, built once more for AVX2 and picked at load time.
 FASTMATH_AVX2_CLONES
-void PartialPlacer::spreadPartials (const SpectralBuffer& frame, float spread,
+void PartialPlacer::spreadPartials (const SpectralBuffer& frame, float spread, float leftOutEnergy,
                                     RandomGenerator& generator, BinSpectrum& bins) noexcept
 {
     const auto numBins = static_cast<int32_t> (std::min (bins.size(), static_cast<uint32_t> (reached.size()) - 1));
@@ -257,7 +257,7 @@ void PartialPlacer::spreadPartials (const SpectralBuffer& frame, float spread,
     float* range = amplitude + bins.low;
     const uint32_t rangeSize = bins.isEmpty() ? 0 : bins.high - bins.low;
     const FastMath::Vec binEnergy = sumOfSquares (range, rangeSize);
-    const float p = partialEnergy[0] + partialEnergy[1] + partialEnergy[2] + partialEnergy[3];
+    const float p = partialEnergy[0] + partialEnergy[1] + partialEnergy[2] + partialEnergy[3] + leftOutEnergy;
     const float q = binEnergy[0] + binEnergy[1] + binEnergy[2] + binEnergy[3];
     if (! (q > 0.0f))
         return;
@@ -269,7 +269,7 @@ void PartialPlacer::spreadPartials (const SpectralBuffer& frame, float spread,
 }
 
 void PartialPlacer::place (const SpectralBuffer& frame, float jitter, float spread,
-                           RandomGenerator& generator, BinSpectrum& bins) noexcept
+                           RandomGenerator& generator, BinSpectrum& bins, float leftOutEnergy) noexcept
 {
     const auto numBins = static_cast<int32_t> (bins.size());
     const uint32_t count = std::min (frame.count, static_cast<uint32_t> (frame.amplitude.size()));
@@ -280,7 +280,7 @@ void PartialPlacer::place (const SpectralBuffer& frame, float jitter, float spre
         placeEach<false> (frame, count, numBins, 0.0f, generator, bins);
 
     if (spread > 0.0f)
-        spreadPartials (frame, spread, generator, bins);
+        spreadPartials (frame, spread, leftOutEnergy, generator, bins);
 }
 
 uint32_t PartialPlacer::placeAsComplex (const SpectralBuffer& frame, float jitter, RandomGenerator& generator, float* x) noexcept

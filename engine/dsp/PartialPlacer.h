@@ -36,9 +36,11 @@ public:
     void prepare (uint32_t numBins);
 
     // jitter scales the random phase offsets (0 to 1); spread widens the skirt (0 for none).
-    // Silent partials are not placed. bins must be clear.
+    // Silent partials are not placed. bins must be clear. Spreading rescales the bins to the
+    // frame's energy plus leftOutEnergy, that of merged partials the frame no longer holds
+    // because they lie beyond any bin's reach (SourceMerger::energyBeyond).
     void place (const SpectralBuffer& frame, float jitter, float spread,
-                RandomGenerator& generator, BinSpectrum& bins) noexcept;
+                RandomGenerator& generator, BinSpectrum& bins, float leftOutEnergy = 0.0f) noexcept;
 
     // Without spreading, straight into a transform input x (re, im for each of the numBins bins
     // given to prepare(), zero where nothing is placed): a placed partial in bin k sets x[2k], x[2k + 1] to amplitude times
@@ -47,7 +49,7 @@ public:
     uint32_t placeAsComplex (const SpectralBuffer& frame, float jitter, RandomGenerator& generator, float* x) noexcept;
 
 private:
-    void spreadPartials (const SpectralBuffer& frame, float spread,
+    void spreadPartials (const SpectralBuffer& frame, float spread, float leftOutEnergy,
                          RandomGenerator& generator, BinSpectrum& bins) noexcept;
 
     uint32_t fftSize;

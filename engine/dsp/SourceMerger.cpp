@@ -178,3 +178,31 @@ void SourceMerger::merge (const Entry* entries, uint32_t n, SpectralBuffer& out,
     out.count = count;
     out.fundamental = entries[0].frame->fundamental;
 }
+
+float SourceMerger::energyBeyond (const Entry* entries, uint32_t n, uint32_t first) const noexcept
+{
+    uint32_t count = first;
+    for (uint32_t k = 0; k < n; ++k)
+        count = std::max (count, entries[k].frame->count);
+
+    // Only the amplitudes of the merge: exp (2 (la + (1 - ws) log floor)) is the squared one.
+    const Vec zero = FastMath::splat (0.0f), one = FastMath::splat (1.0f);
+    const Vec logFloor = FastMath::splat (FastMath::log (floorAmplitude));
+    Vec energy = zero;
+    for (uint32_t j = first; j < count; j += FastMath::lanes)
+    {
+        Vec la = zero, ws = zero;
+        for (uint32_t k = 0; k < n; ++k)
+        {
+            const SpectralBuffer& f = *entries[k].frame;
+            if (j >= f.count)
+                continue;
+            const Vec a = get (f.amplitude.data(), j, std::min (static_cast<uint32_t> (FastMath::lanes), f.count - j));
+            const Vec w = FastMath::select (a != 0.0f, FastMath::splat (entries[k].weight), zero);
+            la += w * FastMath::log (a);
+            ws += w;
+        }
+        energy += FastMath::select (ws != 0.0f, FastMath::exp (2.0f * (la + (one - ws) * logFloor)), zero);
+    }
+    return (energy[0] + energy[1]) + (energy[2] + energy[3]);
+}

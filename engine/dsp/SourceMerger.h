@@ -30,6 +30,11 @@ public:
     void merge (const Entry* entries, uint32_t n, SpectralBuffer& destination,
                 float binLimit = std::numeric_limits<float>::infinity()) noexcept;
 
+    // The energy (sum of squared amplitudes) that merging the same entries gives partials first
+    // onward, up to the largest count: what merge() left out above its bin limit when first is
+    // the count it gave.
+    float energyBeyond (const Entry* entries, uint32_t n, uint32_t first) const noexcept;
+
 private:
     void copy (const SpectralBuffer& source, uint32_t count, SpectralBuffer& destination) noexcept;
 

@@ -54,7 +54,9 @@ void VoiceSynthesiser::renderBlock (Voice& voice, const SynthesisParameters& p, 
         grain.moveOn (overlap, out);
     else if (p.harmonicitySpread > 0.0f)
     {
-        placer.place (workFrame, p.harmonicityJitter, p.harmonicitySpread, generator, bins);
+        // The merge left out what no bin can reach, but spreading keeps the energy of it all.
+        placer.place (workFrame, p.harmonicityJitter, p.harmonicitySpread, generator, bins,
+                      merger.energyBeyond (entries.data(), n, workFrame.count));
         grain.synthesise (bins, overlap, out);
     }
     else if (placer.placeAsComplex (workFrame, p.harmonicityJitter, generator, grain.clearedSpectrum()) > 0)

@@ -59,12 +59,15 @@ TEST (GoldenModel, FastVoiceBlocksAgreeWithTheDirectFormulas)
         const char* name;
         std::array<float, 3> weights;
         float dissonance, jitter, spread;
+        float frequency;
     };
+    // At 2800 Hz partials 8 and up lie past the top bin, 9 and up beyond any skirt's reach.
     const Case cases[] = {
-        { "plain morph", { 0.5f, 0.3f, 0.2f }, 0.0f, 0.0f, 0.0f },
-        { "one slot", { 1.0f, 0.0f, 0.0f }, 0.0f, 0.0f, 0.0f },
-        { "dissonance and jitter", { 0.2f, 0.2f, 0.6f }, 0.35f, 0.6f, 0.0f },
-        { "full spreading", { 0.34f, 0.33f, 0.33f }, 0.1f, 1.0f, 0.7f },
+        { "plain morph", { 0.5f, 0.3f, 0.2f }, 0.0f, 0.0f, 0.0f, 262.0f },
+        { "one slot", { 1.0f, 0.0f, 0.0f }, 0.0f, 0.0f, 0.0f, 262.0f },
+        { "dissonance and jitter", { 0.2f, 0.2f, 0.6f }, 0.35f, 0.6f, 0.0f, 262.0f },
+        { "full spreading", { 0.34f, 0.33f, 0.33f }, 0.1f, 1.0f, 0.7f, 262.0f },
+        { "high voice spreading", { 0.34f, 0.33f, 0.33f }, 0.1f, 1.0f, 0.7f, 2800.0f },
     };
 
     SpectralConfig config;
@@ -93,7 +96,7 @@ TEST (GoldenModel, FastVoiceBlocksAgreeWithTheDirectFormulas)
         double peak = 0.0, worst = 0.0;
         for (int block = 0; block < 30; ++block)
         {
-            voice.frequency = 262.0f * (1.0f + 0.01f * std::sin (0.7f * float (block)));
+            voice.frequency = c0.frequency * (1.0f + 0.01f * std::sin (0.7f * float (block)));
             fast.renderBlock (voice, p, out.data());
             const auto expected = golden.renderBlock (voice.frequency, gp);
             for (size_t j = 0; j < 512; ++j)

@@ -308,9 +308,13 @@ TEST (SourceMerger, LeavesOutOnlyTrailingPartialsAboveTheLimitEverywhere)
     merger.merge (entries, 2, out, 4200.0f);
     ASSERT_EQ (out.count, 3u); // partial 1 stays: b has it in range
     EXPECT_NEAR (out.bin[1], std::sqrt (5000.0f * 300.0f), 0.05f);
+    // Partials 3 and 4, only in a, merge to sqrt (floor) each.
+    EXPECT_NEAR (merger.energyBeyond (entries, 2, out.count), 2.0f * SourceMerger::floorAmplitude, 1e-9f);
     const SourceMerger::Entry whole[] = { { &a, 1.0f } };
     merger.merge (whole, 1, out, 4200.0f);
     EXPECT_EQ (out.count, 3u);
+    EXPECT_NEAR (merger.energyBeyond (whole, 1, out.count), 2.0f, 1e-5f);
+    EXPECT_EQ (merger.energyBeyond (whole, 1, 5), 0.0f);
 }
 
 TEST (PartialPlacer, PlacesPartialsInTheirBins)
@@ -401,6 +405,14 @@ TEST (PartialPlacer, SpreadingFillsTheSkirtAndKeepsTheEnergy)
     for (float a : bins.amplitude)
         energy += double (a) * a;
     EXPECT_NEAR (energy, 0.25, 1e-5);
+    bins.clear();
+
+    // Energy of partials left out of the frame counts too.
+    placer.place (frame, 1.0f, 1.0f, generator, bins, 0.75f);
+    energy = 0.0;
+    for (float a : bins.amplitude)
+        energy += double (a) * a;
+    EXPECT_NEAR (energy, 1.0, 1e-5);
     bins.clear();
 
     // Nothing in range, or nothing audible: no NaN and no energy.
