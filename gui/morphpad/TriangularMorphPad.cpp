@@ -62,7 +62,7 @@ namespace Morvellan::GUI
 
             auto altitude = corners[i] - altitudeFeet[i];
             auto altitudeSquared = altitude.getDotProduct (altitude);
-            // A degenerate triangle has no coordinates; its weights stay where they are.
+            // A flat triangle has no coordinates: hasArea() keeps its weights where they are.
             altitudeVectors[i] = altitudeSquared > 0.0f ? altitude / altitudeSquared : juce::Point<float>();
         }
 
@@ -86,6 +86,12 @@ namespace Morvellan::GUI
     }
 
     //==============================================================================================
+    bool TriangularMorphPad::hasArea() const
+    {
+        const juce::Point<float> none;
+        return altitudeVectors[0] != none && altitudeVectors[1] != none && altitudeVectors[2] != none;
+    }
+
     TriangularMorphPad::Weights TriangularMorphPad::barycentric (juce::Point<float> p) const
     {
         return { altitudeVectors[0].getDotProduct (p - altitudeFeet[0]),
@@ -147,6 +153,9 @@ namespace Morvellan::GUI
 
     void TriangularMorphPad::setGemPosition (float x, float y)
     {
+        if (! hasArea())
+            return;
+
         auto w = barycentric ({ x, y });
         float v[3] = { w.a, w.b, w.c };
         if (! (std::isfinite (v[0]) && std::isfinite (v[1]) && std::isfinite (v[2])))
@@ -230,6 +239,9 @@ namespace Morvellan::GUI
 
     void TriangularMorphPad::mouseDoubleClick (const juce::MouseEvent& e)
     {
+        if (! hasArea())
+            return;
+
         auto u = barycentric (e.position);
         if (! (inUnitRange (u.a) && inUnitRange (u.b) && inUnitRange (u.c)))
             return;

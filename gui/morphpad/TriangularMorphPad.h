@@ -80,7 +80,8 @@ namespace Morvellan::GUI
         void setWeightA (float a);
         void setWeightB (float b);
         void setWeightC (float c);
-        // Weights of a point of the full-size triangle, limited to the triangle.
+        // Weights of a point of the full-size triangle, limited to the triangle. A flat or unset
+        // triangle has none: the weights stay as they were and nobody is told.
         void setGemPosition (float x, float y);
 
         void addListener (Listener* listener) { listeners.addIfNotAlreadyThere (listener); }
@@ -107,6 +108,7 @@ namespace Morvellan::GUI
 
     private:
         struct Weights { float a, b, c; };
+        bool hasArea() const;
         Weights barycentric (juce::Point<float> p) const;
         void setSingleWeight (int which, float value);
         void notifyMoved();

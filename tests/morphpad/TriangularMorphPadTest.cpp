@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using Morvellan::GUI::TriangularMorphPad;
 using testing::ElementsAre;
 
@@ -121,6 +123,39 @@ TEST_F (MorphPadTest, GemPositionThatIsNotANumberChangesNothing)
     pad.setGemPosition (std::nanf (""), 10.0f);
     expectWeights ({ 1.0f / 3, 1.0f / 3, 1.0f / 3 });
     EXPECT_TRUE (log.empty());
+}
+
+TEST (MorphPadWithoutArea, PointsAndClicksLeaveTheWeightsAsTheyWere)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    struct Case { const char* what; std::function<void (TriangularMorphPad&)> shape; };
+    const Case cases[] = {
+        { "unset", [] (TriangularMorphPad&) {} },
+        { "corners on a line", [] (TriangularMorphPad& p) { p.setTriangle (10, 10, 100, 100, 190, 190); } },
+        { "corners on one point", [] (TriangularMorphPad& p) { p.setTriangle (50, 50, 50, 50, 50, 50); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TriangularMorphPad pad;
+        pad.setBounds (0, 0, 200, 200);
+        c.shape (pad);
+        pad.setWeights (0.5f, 0.3f, 0.2f);
+        std::vector<std::string> log;
+        RecordingListener listener (log);
+        pad.addListener (&listener);
+
+        pad.setGemPosition (40.0f, 60.0f);
+        pad.mouseDoubleClick (SyntheticMouse::event (pad, { 50.0f, 50.0f }, SyntheticMouse::left(), 2));
+        pad.mouseDown (SyntheticMouse::event (pad, { 50.0f, 50.0f }));
+        pad.mouseDrag (SyntheticMouse::event (pad, { 70.0f, 90.0f }));
+        pad.mouseUp (SyntheticMouse::event (pad, { 70.0f, 90.0f }));
+
+        EXPECT_FLOAT_EQ (pad.getWeightA(), 0.5f);
+        EXPECT_FLOAT_EQ (pad.getWeightB(), 0.3f);
+        EXPECT_FLOAT_EQ (pad.getWeightC(), 0.2f);
+        EXPECT_THAT (log, testing::Not (testing::Contains ("moved")));
+    }
 }
 
 TEST_F (MorphPadTest, SingleWeightSharesTheRestInTheRememberedRatio)
