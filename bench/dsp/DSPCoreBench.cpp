@@ -87,6 +87,7 @@ namespace
         core.setToneColor (0, a.get());
         core.setToneColor (1, b.get());
         core.setToneColor (2, c.get());
+        // 64 notes, each at its own pitch: the core starts without glide.
         for (int n = 0; n < voices; ++n)
             core.noteOn (40 + n, 0.8f);
         juce::AudioSampleBuffer buffer (2, hop);

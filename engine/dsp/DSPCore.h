@@ -117,14 +117,14 @@ private:
     std::atomic<float> volumeDbInput { 0.0f }, intensityInput { 0.0f }, harmonicityInput { 0.0f };
     std::atomic<bool> envelopeChanged { true }, volumeChanged { false }, intensityChanged { false };
     std::atomic<float> dissonanceInput { 0.0f }, pitchBendInput { 0.0f };
-    std::atomic<float> portamentoInput { 0.0f }, modulationRateInput { 0.0f };
+    std::atomic<float> portamentoInput { noGlide }, modulationRateInput { 0.0f };
     std::atomic<bool> monophonic { false };
     PublishedSet<Weights> weightsInput { Weights { 1.0f / 3.0f, 1.0f / 3.0f, 1.0f / 3.0f } };
 
     // What the audio thread works with.
     EnvelopeSettings envelope;
     SynthesisParameters synthesis;
-    float portamentoRate = 0.0f;
+    float portamentoRate = noGlide;
     float pitchBend = 0.0f;
     float vibratoDepth = 0.0f;
     float tremoloTarget = 0.0f, tremoloDepth = 0.0f, tremoloStep = 0.0f;

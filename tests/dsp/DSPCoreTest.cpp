@@ -248,6 +248,24 @@ TEST (DSPCore, PortamentoGlidesFromTheLastSoundingNote)
     EXPECT_FLOAT_EQ (f.core->getActiveVoice (f.core->getNumActiveVoices() - 1).currentPitch, 48.0f);
 }
 
+// A caller that never sets the portamento gets no glide: every note starts at its own pitch.
+TEST (DSPCore, NotesDoNotGlideUntilPortamentoIsSet)
+{
+    auto tone = makeSine (440.0f, sineAmplitude, 4000);
+    DSPCore core;
+    core.setSampleRate (44100.0);
+    for (int slot = 0; slot < 3; ++slot)
+        core.setToneColor (slot, tone.get());
+    core.noteOn (60, 1.0f);
+    core.noteOn (72, 1.0f);
+    ASSERT_EQ (core.getNumActiveVoices(), 2u);
+    const Voice& v = core.getActiveVoice (1);
+    EXPECT_FLOAT_EQ (v.currentPitch, 72.0f);
+    juce::AudioSampleBuffer buffer (1, 512);
+    core.render (0, 512, buffer);
+    EXPECT_FLOAT_EQ (v.currentPitch, 72.0f);
+}
+
 TEST (DSPCore, RenderRangesOutsideTheBufferDoNothing)
 {
     auto tone = makeSine (440.0f, sineAmplitude);
