@@ -113,7 +113,14 @@ namespace Morvellan::GUI
     {
         for (int i = listeners.size(); --i >= 0;)
             listeners.getUnchecked (i)->morphPadMoved (*this);
+        repaintGem();
+    }
+
+    void TriangularMorphPad::repaintGem()
+    {
         repaint();
+        if (redirector->isLocked())
+            redirector->repaint();
     }
 
     void TriangularMorphPad::setWeights (float a, float b, float c)
@@ -125,7 +132,7 @@ namespace Morvellan::GUI
         auto sum = clamped[0] + clamped[1] + clamped[2];
         for (int i = 0; i < 3; ++i)
             weights[i] = sum == 0.0f ? 1.0f / 3.0f : clamped[i] / sum;
-        repaint();
+        repaintGem();
     }
 
     void TriangularMorphPad::setWeightA (float a) { setSingleWeight (0, a); }
@@ -258,7 +265,7 @@ namespace Morvellan::GUI
             listeners.getUnchecked (i)->morphPadMoved (*this);
         for (int i = listeners.size(); --i >= 0;)
             listeners.getUnchecked (i)->morphPadDragEnded (*this);
-        repaint();
+        repaintGem();
     }
 
     void TriangularMorphPad::showLockMenu()
@@ -305,6 +312,7 @@ namespace Morvellan::GUI
         : juce::Component ("MouseLockRedirector"), pad (owner)
     {
         setWantsKeyboardFocus (true);
+        setOpaque (true);
         setVisible (true);
         setAlwaysOnTop (true);
         setMouseCursor (juce::MouseCursor::NoCursor);
@@ -323,12 +331,17 @@ namespace Morvellan::GUI
 
     void TriangularMorphPad::MouseLockRedirector::lock()
     {
-        auto& desktop = juce::Desktop::getInstance();
-        setBounds (desktop.getDisplays().getTotalBounds (false));
+        if (isLocked())
+            return;
+
+        focusBeforeLock = juce::Component::getCurrentlyFocusedComponent();
+        if (focusBeforeLock == nullptr)
+            focusBeforeLock = pad.getTopLevelComponent();
+        setBounds (pad.getScreenBounds());
         addToDesktop (0);
         grabKeyboardFocus();
         juce::Desktop::setMousePosition (padScreenCentre());
-        desktop.getMainMouseSource().forceMouseCursorUpdate();
+        juce::Desktop::getInstance().getMainMouseSource().forceMouseCursorUpdate();
         if (lockDisplay != nullptr)
             lockDisplay->setVisible (true);
     }
@@ -339,6 +352,17 @@ namespace Morvellan::GUI
             removeFromDesktop();
         if (lockDisplay != nullptr)
             lockDisplay->setVisible (false);
+
+        // The window that held the focus went away; without a window manager nobody else would
+        // hand it back.
+        if (auto* previous = focusBeforeLock.getComponent(); previous != nullptr && previous->isShowing())
+        {
+            if (auto* peer = previous->getPeer())
+                peer->grabFocus();
+            if (previous->getWantsKeyboardFocus())
+                previous->grabKeyboardFocus();
+        }
+        focusBeforeLock = nullptr;
     }
 
     void TriangularMorphPad::MouseLockRedirector::steer (const juce::MouseEvent& e)
@@ -353,7 +377,10 @@ namespace Morvellan::GUI
 
     void TriangularMorphPad::MouseLockRedirector::paint (juce::Graphics& g)
     {
-        g.fillAll (juce::Colours::white.withAlpha (0.01f));
+        auto* under = pad.getTopLevelComponent();
+        auto area = under->getLocalArea (nullptr, getScreenBounds());
+        auto scale = juce::Component::getApproximateScaleFactorForComponent (this);
+        g.drawImage (under->createComponentSnapshot (area, true, scale), getLocalBounds().toFloat());
     }
 
     bool TriangularMorphPad::MouseLockRedirector::keyPressed (const juce::KeyPress& key)

@@ -28,10 +28,13 @@ namespace Morvellan::GUI
             virtual void morphPadDragEnded (TriangularMorphPad&) {}
         };
 
-        // While locked, a nearly invisible window over every display captures the mouse: each
-        // move steers the gem by a tenth of the movement and puts the pointer back on the pad.
-        // Escape (no shift, control or alt) or a double-click unlocks it. Keys other than Escape
-        // go to its child components, so an on-screen keyboard added here keeps playing.
+        // While locked, a window over the pad captures the mouse: each move steers the gem by a
+        // tenth of the movement and puts the pointer back on the pad's centre, so the pointer
+        // never stays off it. The window is opaque and paints a live copy of what lies under it
+        // (X servers without a compositor ignore a window's alpha, so a see-through one would
+        // show black). Escape (no shift, control or alt) or a double-click unlocks it and gives
+        // the keyboard focus back to whoever had it (the pad's window when nobody had). Keys other than Escape go to its child
+        // components, so an on-screen keyboard added here keeps playing.
         class MouseLockRedirector : public juce::Component
         {
         public:
@@ -60,6 +63,7 @@ namespace Morvellan::GUI
 
             TriangularMorphPad& pad;
             juce::Component* lockDisplay = nullptr;
+            juce::Component::SafePointer<juce::Component> focusBeforeLock;
 
             JUCE_DECLARE_NON_COPYABLE (MouseLockRedirector)
         };
@@ -112,6 +116,7 @@ namespace Morvellan::GUI
         Weights barycentric (juce::Point<float> p) const;
         void setSingleWeight (int which, float value);
         void notifyMoved();
+        void repaintGem(); // the pad, and the lock window's copy of it while locked
         void showLockMenu();
 
         juce::Path outline;
