@@ -280,6 +280,7 @@ void DSPCore::noteOn (int note, float velocity) noexcept
     ZoneSourceList found;
     for (size_t s = 0; s < 3; ++s)
         slots[s]->rootZone.collectSources (key, v, found, static_cast<int32_t> (s));
+    found.renormaliseFullSlots();
 
     // Sources without frames cannot sound.
     ZoneSourceList sources;

@@ -40,7 +40,7 @@ namespace
         const SpectralBuffer& first = *entries[0].frame;
         // Sums of weight times log amplitude and phase, and of the weight, over the sources in
         // which the partial sounds.
-        std::array<V, 12> weight;
+        std::array<V, SourceMerger::maxEntries> weight;
         V la = zero, ph = zero, ws = zero;
         for (uint32_t k = 0; k < n; ++k)
         {

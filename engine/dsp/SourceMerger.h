@@ -19,13 +19,14 @@ public:
     };
 
     static constexpr float floorAmplitude = 1.5258e-05f;
+    static constexpr uint32_t maxEntries = 36;
 
     // Picks the widest vector lanes this processor runs.
     SourceMerger() noexcept;
 
-    // Merges n >= 1 entries into destination; its fundamental is the first entry's. A single
-    // entry of weight 1 is a copy. Partials without any weight come out silent with bin and
-    // omega 1 and phase 0. The trailing partials whose bin lies above binLimit in every entry
+    // Merges 1 <= n <= maxEntries entries into destination; its fundamental is the first entry's.
+    // A single entry of weight 1 is a copy. Partials without any weight come out silent with bin
+    // and omega 1 and phase 0. The trailing partials whose bin lies above binLimit in every entry
     // (so that the merged bin does too) are left out.
     void merge (const Entry* entries, uint32_t n, SpectralBuffer& destination,
                 float binLimit = std::numeric_limits<float>::infinity()) noexcept;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+static_assert (Voice::maxSources <= SourceMerger::maxEntries, "every source of a voice must fit into one merge");
+
 VoiceSynthesiser::VoiceSynthesiser() = default;
 
 bool VoiceSynthesiser::prepare (const float* window)
@@ -24,7 +26,7 @@ bool VoiceSynthesiser::prepare (const float* window)
 
 void VoiceSynthesiser::renderBlock (Voice& voice, const SynthesisParameters& p, float* out) noexcept
 {
-    std::array<SourceMerger::Entry, 12> entries;
+    std::array<SourceMerger::Entry, Voice::maxSources> entries;
     uint32_t n = 0;
     for (uint32_t k = 0; k < voice.sources.size(); ++k)
     {

@@ -5,12 +5,11 @@
 #include "engine/dsp/PartialPlacer.h"
 #include "engine/dsp/RandomGenerator.h"
 #include "engine/dsp/SourceMerger.h"
+#include "engine/dsp/Voice.h"
 #include "engine/tonecolor/SpectralBuffer.h"
 
 #include <array>
 #include <cstdint>
-
-struct Voice;
 
 // The sound-shaping values one voice block reads, taken as one snapshot per block.
 struct SynthesisParameters
@@ -44,7 +43,7 @@ public:
     void renderBlock (Voice& voice, const SynthesisParameters& parameters, float* out) noexcept;
 
 private:
-    std::array<SpectralBuffer, 12> sourceFrames;
+    std::array<SpectralBuffer, Voice::maxSources> sourceFrames;
     SpectralBuffer workFrame;
     SourceMerger merger;
     Dissonance dissonance;

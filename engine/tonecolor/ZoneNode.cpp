@@ -2,12 +2,42 @@
 
 #include <algorithm>
 
+uint32_t ZoneSourceList::slotOf (const ZoneSource& source) noexcept
+{
+    return static_cast<uint32_t> (std::clamp (source.slot, 0, static_cast<int32_t> (slots) - 1));
+}
+
+void ZoneSourceList::clear() noexcept
+{
+    count = 0;
+    slotCounts = {};
+    slotRefused = {};
+}
+
 bool ZoneSourceList::add (const ZoneSource& source) noexcept
 {
-    if (count >= capacity)
+    const uint32_t slot = slotOf (source);
+    if (slotCounts[slot] >= slotCapacity)
+    {
+        slotRefused[slot] = true;
         return false;
+    }
+    ++slotCounts[slot];
     entries[count++] = source;
     return true;
+}
+
+void ZoneSourceList::renormaliseFullSlots() noexcept
+{
+    std::array<float, slots> sums {};
+    for (uint32_t i = 0; i < count; ++i)
+        sums[slotOf (entries[i])] += entries[i].weight;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint32_t slot = slotOf (entries[i]);
+        if (slotRefused[slot] && sums[slot] > 0.0f)
+            entries[i].weight /= sums[slot];
+    }
 }
 
 uint8_t ZoneNode::lowBound (int32_t dimension) const noexcept

@@ -16,19 +16,28 @@ struct ZoneSource
     int32_t slot = 0;
 };
 
-// The sources of one note: a fixed-capacity list, so that a lookup on the audio thread never
-// allocates. Entries beyond the capacity are dropped.
+// The sources of one note over the three slots: a fixed-capacity list, so that a lookup on the
+// audio thread never allocates. Each slot has room for slotCapacity entries of its own, so that
+// nested crossfades in one slot's tone colour never crowd out another slot; a slot's entries
+// beyond that are dropped, and renormaliseFullSlots() rescales what the slot kept.
 class ZoneSourceList
 {
 public:
-    static constexpr uint32_t capacity = 12;
+    static constexpr uint32_t slots = 3;
+    static constexpr uint32_t slotCapacity = 12;
+    static constexpr uint32_t capacity = slots * slotCapacity;
 
     uint32_t size() const noexcept { return count; }
     bool empty() const noexcept { return count == 0; }
-    void clear() noexcept { count = 0; }
+    void clear() noexcept;
 
-    // False (and nothing added) when the list is full.
+    // False (and nothing added) when the source's slot is full. A slot outside 0 to 2 counts as
+    // the nearest of them.
     bool add (const ZoneSource& source) noexcept;
+
+    // Scales the weights of each slot that has refused an entry so that those it kept sum to 1,
+    // its whole share. Slots that refused nothing are left as they are.
+    void renormaliseFullSlots() noexcept;
 
     ZoneSource& operator[] (uint32_t index) noexcept { return entries[index]; }
     const ZoneSource& operator[] (uint32_t index) const noexcept { return entries[index]; }
@@ -36,7 +45,11 @@ public:
     const ZoneSource* end() const noexcept { return entries.data() + count; }
 
 private:
+    static uint32_t slotOf (const ZoneSource& source) noexcept;
+
     std::array<ZoneSource, capacity> entries {};
+    std::array<uint32_t, slots> slotCounts {};
+    std::array<bool, slots> slotRefused {};
     uint32_t count = 0;
 };
 

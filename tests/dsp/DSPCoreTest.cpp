@@ -33,6 +33,17 @@ namespace
         return crossings > 1 ? (crossings - 1) * rate / (last - first) : 0.0;
     }
 
+    // The next 8192 samples of both cores agree to 1e-4 of the expected peak, at least minimumPeak.
+    void expectTheSameOutput (CoreFixture& expected, CoreFixture& actual, float minimumPeak)
+    {
+        const auto e = expected.render (8192);
+        const auto a = actual.render (8192);
+        const float peak = e.getMagnitude (0, 0, 8192);
+        ASSERT_GT (peak, minimumPeak);
+        for (int i = 0; i < 8192; ++i)
+            ASSERT_NEAR (a.getSample (0, i), e.getSample (0, i), peak * 1e-4f) << i;
+    }
+
     bool allFinite (const juce::AudioSampleBuffer& b)
     {
         for (int c = 0; c < b.getNumChannels(); ++c)
@@ -82,12 +93,27 @@ TEST (DSPCore, WeightsOfSlotAAloneLeaveTheOtherSlotsSilent)
     morphed.core->setWeights (1.0f, 0.0f, 0.0f);
     alone.core->noteOn (57, 0.8f);
     morphed.core->noteOn (57, 0.8f);
-    const auto a = alone.render (8192);
-    const auto b = morphed.render (8192);
-    const float peak = a.getMagnitude (0, 0, 8192);
-    ASSERT_GT (peak, 0.01f);
-    for (int i = 0; i < 8192; ++i)
-        ASSERT_NEAR (a.getSample (0, i), b.getSample (0, i), peak * 1e-4f) << i;
+    expectTheSameOutput (alone, morphed, 0.01f);
+}
+
+TEST (DSPCore, NestedCrossfadesInOneSlotLeaveTheOtherSlotsTheirSources)
+{
+    // Slot A's tree gives 16 shares of one sine at key 61, more than a slot holds: the 12 kept
+    // share slot A's whole weight, and slots B and C still sound, as with a single zone in A.
+    auto single = makeSine (440.0f, sineAmplitude);
+    auto crowded = makeNestedGaps (makeHarmonicSet (440.0f, 1, 64, [] (uint32_t, uint32_t) { return sineAmplitude; }), 61, 4);
+    auto b = makeSine (440.0f, 0.5f * sineAmplitude);
+    auto c = makeSine (440.0f, 2.0f * sineAmplitude);
+
+    CoreFixture plain, nested;
+    plain.install (single.get(), b.get(), c.get());
+    nested.install (crowded.get(), b.get(), c.get());
+    for (CoreFixture* f : { &plain, &nested })
+    {
+        f->core->setWeights (0.4f, 0.3f, 0.3f);
+        f->core->noteOn (61, 1.0f);
+    }
+    expectTheSameOutput (plain, nested, 0.1f);
 }
 
 TEST (DSPCore, VoiceCountsFollowBindings)

@@ -21,6 +21,7 @@ TEST (RealtimeCheck, CatchesAnAllocationInsideTheRegion)
 
 TEST (RealtimeCheck, NotesSettersAndRenderingNeitherAllocateNorLock)
 {
+    // Slot A crossfades so often around key 65 that notes near it fill the slot.
     std::vector<std::unique_ptr<ToneColor>> tones;
     for (float f : { 110.0f, 220.0f, 330.0f })
     {
@@ -28,7 +29,7 @@ TEST (RealtimeCheck, NotesSettersAndRenderingNeitherAllocateNorLock)
         set->loopMode = PartialSet::forwardLoop;
         set->loopStart = 5;
         set->loopEnd = 30;
-        tones.push_back (makeSingleZone (std::move (set)));
+        tones.push_back (tones.empty() ? makeNestedGaps (std::move (set), 65, 5) : makeSingleZone (std::move (set)));
     }
     CoreFixture f;
     f.install (tones[0].get(), tones[1].get(), tones[2].get());

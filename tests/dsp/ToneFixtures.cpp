@@ -60,6 +60,35 @@ std::unique_ptr<ToneColor> makeKeySplit (std::vector<KeyZone> zones)
     return tone;
 }
 
+namespace
+{
+    void splitAround (ZoneNode& node, int key, int depth, PartialSet* set)
+    {
+        if (depth == 0)
+        {
+            node.partialSet = set;
+            return;
+        }
+        node.split = ZoneNode::byKey;
+        for (const int edge : { key - 2, key + 2 })
+        {
+            auto child = std::make_unique<ZoneNode>();
+            child->keyLow = static_cast<uint8_t> (edge < key ? 0 : edge);
+            child->keyHigh = static_cast<uint8_t> (edge < key ? edge : 127);
+            splitAround (*child, edge, depth - 1, set);
+            node.addChild (std::move (child));
+        }
+    }
+}
+
+std::unique_ptr<ToneColor> makeNestedGaps (std::unique_ptr<PartialSet> set, int key, int depth)
+{
+    auto tone = std::make_unique<ToneColor>();
+    splitAround (tone->rootZone, key, depth, set.get());
+    tone->partialSets.push_back (std::move (set));
+    return tone;
+}
+
 std::unique_ptr<ToneColor> makeSine (float f, float a, uint32_t frameCount)
 {
     return makeSingleZone (makeHarmonicSet (f, 1, frameCount, [a] (uint32_t, uint32_t) { return a; }));

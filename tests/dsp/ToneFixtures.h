@@ -35,6 +35,11 @@ namespace ToneFixtures
     };
     std::unique_ptr<ToneColor> makeKeySplit (std::vector<KeyZone> zones);
 
+    // A tone colour of one set whose zone tree crossfades `depth` times over at key: a key split
+    // with a gap of three keys around it, each side split again around its near edge, and so on,
+    // so that the key plays 2^depth equal shares of the set.
+    std::unique_ptr<ToneColor> makeNestedGaps (std::unique_ptr<PartialSet> set, int key, int depth);
+
     // One sine partial of f Hz and amplitude a, constant over frameCount frames, no loop.
     std::unique_ptr<ToneColor> makeSine (float f, float a, uint32_t frameCount = 64);
 }

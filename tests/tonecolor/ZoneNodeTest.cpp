@@ -176,17 +176,36 @@ TEST (ZoneNode, SortIsStableAndFollowsTheSplit)
     EXPECT_EQ (unsplit.children[0]->partialSet, &sets[0]);
 }
 
-TEST (ZoneNode, AFullListTakesNoMoreSources)
+TEST (ZoneNode, AFullSlotTakesNoMoreSourcesAndTheOthersStillDo)
 {
     ZoneSourceList out;
-    for (uint32_t i = 0; i < ZoneSourceList::capacity; ++i)
-        ASSERT_TRUE (out.add ({ &sets[0], 1.0f, 0 }));
+    for (uint32_t i = 0; i < ZoneSourceList::slotCapacity; ++i)
+        ASSERT_TRUE (out.add ({ &sets[0], 0.05f, 0 }));
 
     EXPECT_FALSE (out.add ({ &sets[1], 1.0f, 0 }));
+    EXPECT_FALSE (out.add ({ &sets[1], 1.0f, -4 })) << "a slot below 0 counts as slot 0";
     EXPECT_EQ (keySplitWithGap()->collectSources (61, 64, out, 0), 0u);
+    EXPECT_EQ (keySplitWithGap()->collectSources (61, 64, out, 2), 2u);
+    ASSERT_EQ (out.size(), ZoneSourceList::slotCapacity + 2);
+    for (uint32_t i = 0; i < ZoneSourceList::slotCapacity; ++i)
+        EXPECT_EQ (out[i].weight, 0.05f);
+
+    // Only the slot that refused an entry is rescaled, to a sum of 1.
+    out.renormaliseFullSlots();
+    for (uint32_t i = 0; i < ZoneSourceList::slotCapacity; ++i)
+        EXPECT_NEAR (out[i].weight, 1.0f / 12.0f, 1e-7f);
+    EXPECT_NEAR (out[12].weight, 0.6f, 1e-6f);
+    EXPECT_NEAR (out[13].weight, 0.4f, 1e-6f);
+
+    // Every slot full holds the whole capacity; clearing starts every slot afresh.
+    for (int32_t slot : { 1, 2 })
+        while (out.add ({ &sets[0], 1.0f, slot }))
+            ;
     EXPECT_EQ (out.size(), ZoneSourceList::capacity);
-    for (const auto& entry : out)
-        EXPECT_EQ (entry.weight, 1.0f);
+    out.clear();
+    EXPECT_TRUE (out.add ({ &sets[0], 0.5f, 0 }));
+    out.renormaliseFullSlots();
+    EXPECT_EQ (out[0].weight, 0.5f);
 }
 
 TEST (ToneColor, StartsEmptyWithARootOverEveryKeyAndVelocity)
