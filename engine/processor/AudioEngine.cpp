@@ -88,8 +88,9 @@ private:
 };
 
 //==================================================================================================
-AudioEngine::AudioEngine()
+AudioEngine::AudioEngine (EditorFactory factory)
     : AudioProcessorWithParameterDirtyCheck (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      editorFactory (factory),
       catalogue (ToneColorManager::acquireSharedInstance()),
       parameters (Morvellan::Parameter::makeParameterRecords (dspCore, *this)),
       midiAssignments (midiMappingRegistry, parameters),
@@ -517,6 +518,11 @@ void AudioEngine::setStateInformation (const void* data, int sizeInBytes)
     postToEditor (refreshAfterPresetCommand);
 }
 
+juce::AudioProcessorEditor* AudioEngine::createEditor()
+{
+    return editorFactory != nullptr ? editorFactory (*this) : nullptr;
+}
+
 void AudioEngine::postToEditor (int commandId)
 {
     if (auto* editor = getActiveEditor())
@@ -539,11 +545,4 @@ void AudioEngine::writeFavorites()
     catalogue.writeFavorites (*document);
     ownedPresetManager->getFavoriteList().saveToXml (*document);
     FavoritesFile::write (*document);
-}
-
-//==================================================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    juce::LookAndFeel::getDefaultLookAndFeel().setUsingNativeAlertWindows (true);
-    return new AudioEngine();
 }

@@ -40,7 +40,11 @@ public:
     static constexpr int numSlots = 3;
     static constexpr int allNotesOffTimeoutMs = 5000;
 
-    AudioEngine();
+    // Makes the editor of an engine (message thread); the caller owns it.
+    using EditorFactory = juce::AudioProcessorEditor* (*) (AudioEngine&);
+
+    // Without an editor factory the engine has no editor (tools, engine tests).
+    explicit AudioEngine (EditorFactory editorFactory = nullptr);
     ~AudioEngine() override;
 
     //==============================================================================================
@@ -57,10 +61,9 @@ public:
     bool silenceInProducesSilenceOut() const override { return false; }
     void reset() override {}
 
-    // A new MainEditorComponent showing the preset browser as the flag says; defined with the
-    // editor (vandrell_gui).
+    // The editor factory's editor; null without a factory.
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
+    bool hasEditor() const override { return editorFactory != nullptr; }
 
     int getNumPrograms() override { return 0; }
     int getCurrentProgram() override { return 0; }
@@ -172,6 +175,7 @@ private:
     void writeFavorites();
     void giveBackToneColors();
 
+    const EditorFactory editorFactory;
     ToneColorManager& catalogue;
     juce::MidiKeyboardState midiInputState;
     DSPCore dspCore;
@@ -192,5 +196,3 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioEngine)
 };
 
-// createPluginFilter (declared by JUCE) is the processor factory of every deliverable: it switches
-// alert windows to native ones and returns a new AudioEngine, which the caller owns.

@@ -2,7 +2,7 @@
 
 #include "gui/messagebox/VandrellMessageBox.h"
 #include "layouts/ResourceManager.h"
-#include "rtas/PluginIdentity.h"
+#include "engine/processor/PluginIdentity.h"
 
 namespace
 {

@@ -1,11 +1,9 @@
-#include "engine/processor/AudioEngine.h"
+#include "gui/editor/EngineEditor.h"
 #include "gui/editor/MainEditorComponent.h"
 
-// The engine's editor is built here, beside the editor, so that the engine itself needs no
-// interface code.
-juce::AudioProcessorEditor* AudioEngine::createEditor()
+juce::AudioProcessorEditor* Morvellan::GUI::createEngineEditor (AudioEngine& engine)
 {
-    auto* editor = new MainEditorComponent (*this);
-    editor->setPresetTreeVisible (presetBrowserVisible);
+    auto* editor = new MainEditorComponent (engine);
+    editor->setPresetTreeVisible (engine.presetBrowserVisible);
     return editor;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/processor/AudioEngine.h"
+#include "gui/editor/EngineEditor.h"
 #include "gui/editor/MainEditorComponent.h"
 #include "layouts/ResourceManager.h"
 #include "presets/ApplicationPropertiesUser.h"
@@ -24,8 +25,13 @@ class EditorFixture : public ::testing::Test
 public:
     Morvellan::Testing::TemporaryHome home;
     juce::ScopedJuceInitialiser_GUI gui;
-    std::unique_ptr<AudioEngine> engine = std::make_unique<AudioEngine>();
+    std::unique_ptr<AudioEngine> engine = makeEngine();
     std::unique_ptr<MainEditorComponent> editor;
+
+    static std::unique_ptr<AudioEngine> makeEngine()
+    {
+        return std::make_unique<AudioEngine> (&Morvellan::GUI::createEngineEditor);
+    }
 
     ~EditorFixture() override
     {

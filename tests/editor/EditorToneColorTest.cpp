@@ -1,3 +1,4 @@
+#include "gui/editor/EngineEditor.h"
 #include "gui/editor/MainEditorComponent.h"
 #include "layouts/ResourceManager.h"
 #include "tests/engine/EngineWithTonePack.h"
@@ -7,6 +8,8 @@ using Overlay = MainEditorComponent::RotatingToneColorOverlay;
 class EditorWithTonePack : public EngineWithTonePack
 {
 protected:
+    EditorWithTonePack() : EngineWithTonePack (&Morvellan::GUI::createEngineEditor) {}
+
     std::unique_ptr<MainEditorComponent> editor { dynamic_cast<MainEditorComponent*> (engine->createEditorIfNeeded()) };
 
     ~EditorWithTonePack() override { editor.reset(); }

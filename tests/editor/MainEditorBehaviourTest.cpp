@@ -186,7 +186,7 @@ TEST_F (EditorFixture, KeysGoToTheBrowserThenTheKeyboardAndStopAtTheEditor)
     ASSERT_TRUE (userFolder.createDirectory().wasOk());
     userFolder.getChildFile ("a.prs").replaceWithText ("x");
     userFolder.getChildFile ("b.prs").replaceWithText ("x");
-    engine = std::make_unique<AudioEngine>();
+    engine = makeEngine();
     openEditor();
 
     auto& manager = engine->getPresetManager();

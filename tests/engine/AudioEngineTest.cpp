@@ -426,12 +426,15 @@ TEST_F (EngineFixture, OnlyANewRateRebuildsTheCore)
     EXPECT_GT (peak (out, 100, 9600), 0.0f);
 }
 
-TEST_F (EngineFixture, FactoryMakesAnEngine)
+// The editor comes from the factory the engine was made with; tools make engines without one.
+TEST_F (EngineFixture, EditorComesFromTheFactory)
 {
-    // The factory reaches JUCE's desktop, which would join any X server found at ":0"; this
-    // test needs none, and one going away under it would end the process.
-    setenv ("DISPLAY", ":65000", 1);
-    std::unique_ptr<juce::AudioProcessor> made (createPluginFilter());   // native alerts: none on Linux
-    ASSERT_NE (dynamic_cast<AudioEngine*> (made.get()), nullptr);
-    EXPECT_EQ (made->getName(), "Vandrell");
+    EXPECT_FALSE (engine->hasEditor());
+    EXPECT_EQ (engine->createEditorIfNeeded(), nullptr);
+
+    static AudioEngine* askedFor = nullptr;
+    AudioEngine withFactory ([] (AudioEngine& e) -> juce::AudioProcessorEditor* { askedFor = &e; return nullptr; });
+    EXPECT_TRUE (withFactory.hasEditor());
+    EXPECT_EQ (withFactory.createEditorIfNeeded(), nullptr);
+    EXPECT_EQ (askedFor, &withFactory);
 }

@@ -18,7 +18,8 @@ protected:
     static constexpr int numTones = 5;
     static constexpr int broken = numTones + 1;
 
-    EngineWithTonePack()
+    // The engine makes its editor with the factory, if one is given.
+    explicit EngineWithTonePack (AudioEngine::EditorFactory editorFactory = nullptr)
     {
         const auto pack = home.common().getChildFile ("packs/Test");
         for (int i = 1; i <= numTones; ++i)
@@ -30,7 +31,7 @@ protected:
         list.getParentDirectory().createDirectory();
         list.replaceWithText ("<TONEPACKS><TONEPACK location=\"" + pack.getFullPathName() + "\"/></TONEPACKS>");
 
-        engine = std::make_unique<AudioEngine>();
+        engine = std::make_unique<AudioEngine> (editorFactory);
         engine->prepareToPlay (44100.0, 512);
     }
 

@@ -1,6 +1,6 @@
 // The identity hosts see against what the engine really does.
 #include "engine/processor/AudioEngine.h"
-#include "rtas/PluginIdentity.h"
+#include "engine/processor/PluginIdentity.h"
 #include "tests/support/TemporaryHome.h"
 
 #include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
@@ -25,6 +25,8 @@ TEST (PluginIdentity, EngineTakesEveryAnnouncedConfigurationAndNoInputs)
     Morvellan::Testing::TemporaryHome home;
     std::unique_ptr<juce::AudioProcessor> engine (createPluginFilter());
 
+    ASSERT_NE (dynamic_cast<AudioEngine*> (engine.get()), nullptr);
+    EXPECT_TRUE (engine->hasEditor());
     EXPECT_EQ (engine->getName(), juce::String (id::shortName));
     EXPECT_EQ (engine->acceptsMidi(), id::acceptsMidi);
     EXPECT_EQ (engine->producesMidi(), id::producesMidi);

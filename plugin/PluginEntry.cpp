@@ -1,7 +1,7 @@
-// Ties the identity JUCE's wrappers announce (from rtas/CMakeLists.txt) to PluginIdentity.h.
+// Ties the identity JUCE's wrappers announce (from plugin/CMakeLists.txt) to PluginIdentity.h.
 // The processor factory itself is createPluginFilter, shared with the standalone program; the
 // wrappers set and reset the wrapper type around it.
-#include "rtas/PluginIdentity.h"
+#include "engine/processor/PluginIdentity.h"
 
 #include <string_view>
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 // Who the plug-in says it is. Hosts store projects under these values, so none of them may change
-// between releases. The plug-in targets in rtas/CMakeLists.txt repeat them for JUCE's wrappers;
-// PluginEntry.cpp checks at compile time that both agree.
+// between releases. The plug-in targets in plugin/CMakeLists.txt repeat them for JUCE's wrappers;
+// plugin/PluginEntry.cpp checks at compile time that both agree.
 namespace Morvellan::PluginIdentity
 {
     constexpr std::uint32_t fourCharCode (const char (&code)[5]) noexcept
