@@ -2,11 +2,10 @@
 // ten seconds of audio at 44100 Hz; divide by ten for CPU time per second of audio.
 #include "engine/dsp/DSPCore.h"
 #include "engine/tonecolor/ToneColor.h"
-#include "platform/InverseRealFFT.h"
+#include "bench/support/BenchTiming.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -17,7 +16,7 @@ namespace
     constexpr int rate = 44100;
     constexpr int hop = 512;
     constexpr int blocks = seconds * rate / hop;
-    constexpr int voices = 64;
+    constexpr int voices = BenchTiming::FloorTransforms::voices;
 
     // A looping tone colour of `partials` harmonics of f0 whose spectrum drifts from frame to frame.
     std::unique_ptr<ToneColor> makeTone (float f0, uint32_t partials, uint32_t variant)
@@ -48,28 +47,7 @@ namespace
         return tone;
     }
 
-    // The floor: the inverse FFTs of one hop of every voice, one 8192-point transform each.
-    class FloorTransforms
-    {
-    public:
-        FloorTransforms() { fft.prepare (8192); }
-
-        void runHop()
-        {
-            float* x = fft.spectrum();
-            for (int v = 0; v < voices; ++v)
-            {
-                x[2 * (v + 10)] = 1.0f;
-                fft.perform();
-                benchmark::DoNotOptimize (fft.output()[0]);
-            }
-        }
-
-    private:
-        Morvellan::Platform::InverseRealFFT fft;
-    };
-
-    using Clock = std::chrono::steady_clock;
+    using BenchTiming::FloorTransforms;
 
     // Renders ten seconds per iteration. Each hop is followed by the floor's transforms of one hop,
     // timed apart, so that the ratio compares the two under the same machine load: "floor_ratio"
@@ -92,25 +70,21 @@ namespace
             core.noteOn (40 + n, 0.8f);
         juce::AudioSampleBuffer buffer (2, hop);
         FloorTransforms floor;
-        Clock::duration coreTime {}, floorTime {};
+        BenchTiming::Clock::duration coreTime {}, floorTime {};
         const juce::ScopedNoDenormals noDenormals; // as in the engine's audio callback
         for (auto _ : state)
         {
             for (int block = 0; block < blocks; ++block)
             {
-                const auto start = Clock::now();
-                core.render (0, hop, buffer);
-                const auto rendered = Clock::now();
-                floor.runHop();
-                coreTime += rendered - start;
-                floorTime += Clock::now() - rendered;
+                BenchTiming::timeInto (coreTime, [&] { core.render (0, hop, buffer); });
+                BenchTiming::timeInto (floorTime, [&] { floor.runHop(); });
             }
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
         const double iterations = double (state.iterations());
         state.counters["voices"] = double (core.getNumActiveVoices());
-        state.counters["core_ms_per_s"] = std::chrono::duration<double, std::milli> (coreTime).count() / (iterations * seconds);
-        state.counters["floor_ratio"] = double (coreTime.count()) / double (floorTime.count());
+        state.counters["core_ms_per_s"] = BenchTiming::microseconds (coreTime, iterations * seconds) / 1000.0;
+        state.counters["floor_ratio"] = BenchTiming::ratio (coreTime, floorTime);
     }
 }
 

@@ -1,5 +1,14 @@
-// processBlock of the whole engine beside the synthesis core alone, same tone, same 64 voices:
-// the difference is what the engine adds (MIDI splitting, postponed calls, mappings, metering).
+// What the engine adds to the synthesis core, and what an idle engine costs.
+//
+// EngineOverCore: one engine with 64 held voices; its processBlock and its own core's render
+// take turns block by block, each block followed by the floor (the inverse FFTs of one hop), so
+// all three share the machine's load. "engine_over_core" is the engine's time over the core's:
+// what MIDI splitting, the postponed calls, the mappings and the meters add. With MIDI in every
+// block (a note released and struck again, a controller, pitch bend), the core's turn makes the
+// same note calls and renders in the same pieces itself.
+//
+// IdleBlock: no notes, the echoes died away; processBlock beside clearing the same block.
+#include "bench/support/BenchTiming.h"
 #include "engine/processor/AudioEngine.h"
 #include "tests/engine/TestTone.h"
 #include "tests/support/TemporaryHome.h"
@@ -8,8 +17,10 @@
 
 namespace
 {
+    using BenchTiming::Clock;
+
     constexpr int blockSize = 512;
-    constexpr int numVoices = 64;
+    constexpr int blocksPerIteration = 200;
 
     struct Environment
     {
@@ -24,61 +35,129 @@ namespace
         return env;
     }
 
-    void startVoices (DSPCore& core)
+    std::unique_ptr<AudioEngine> preparedEngine (double rate)
     {
-        for (int n = 0; n < numVoices; ++n)
+        auto engine = std::make_unique<AudioEngine>();
+        engine->prepareToPlay (rate, blockSize);
+        for (int slot = 0; slot < 3; ++slot)
+            engine->getDSPCore().setToneColor (slot, environment().tone.get());
+        return engine;
+    }
+
+    void processBlock (AudioEngine& engine, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+    {
+        const juce::ScopedLock sl (engine.getCallbackLock());
+        engine.processBlock (buffer, midi);
+    }
+
+    // The events of one block: note `note` released at 100 and struck again at 300, a
+    // controller no parameter listens to at 200, pitch bend at 400.
+    struct BlockEvents
+    {
+        int note;
+        int bend;
+    };
+
+    BlockEvents eventsFor (int block)
+    {
+        return { 36 + block % 64, 8192 + 100 * (block % 20 - 10) };
+    }
+
+    void fillMidi (juce::MidiBuffer& midi, const BlockEvents& e)
+    {
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::noteOff (1, e.note), 100);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 85, e.note), 200);
+        midi.addEvent (juce::MidiMessage::noteOn (1, e.note, (juce::uint8) 100), 300);
+        midi.addEvent (juce::MidiMessage::pitchWheel (1, e.bend), 400);
+    }
+
+    // The same work straight on the core: its calls at the events' positions.
+    void renderWithCalls (DSPCore& core, juce::AudioBuffer<float>& buffer, const BlockEvents& e)
+    {
+        core.render (0, 100, buffer);
+        core.noteOff (e.note);
+        core.render (100, 300, buffer);
+        core.noteOn (e.note, 100.0f / 127.0f);
+        core.render (300, 400, buffer);
+        core.setPitchBend (float (e.bend - 8192) / 8192.0f);
+        core.render (400, blockSize, buffer);
+    }
+
+    void engineOverCore (benchmark::State& state, bool midiInEveryBlock)
+    {
+        environment();
+        auto engine = preparedEngine ((double) state.range (0));
+        DSPCore& core = engine->getDSPCore();
+        for (int n = 0; n < 64; ++n)
             core.noteOn (36 + n, 0.8f);
-    }
-
-    void coreAlone (benchmark::State& state)
-    {
-        auto& env = environment();
-        DSPCore core;
-        core.setSampleRate ((double) state.range (0));
-        // The engine's defaults.
-        core.setAttack (0.5f);
-        core.setRelease (0.5f);
-        core.setPercussion (0.5f);
-        core.setHarmonicity (0.0f);
-        core.setPortamento (0.0f);
-        core.setModulationRate (0.1f);
-        core.setMasterVolume (0.0f);
-        core.setWeights (1.0f, 0.0f, 0.0f);
-        for (int slot = 0; slot < 3; ++slot)
-            core.setToneColor (slot, env.tone.get());
-        startVoices (core);
-
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        for (auto _ : state)
-        {
-            core.render (0, blockSize, buffer);
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        }
-        core.allNotesOff();
-        state.counters["voices"] = (double) numVoices;
-    }
-
-    void wholeEngine (benchmark::State& state)
-    {
-        auto& env = environment();
-        AudioEngine engine;
-        engine.prepareToPlay ((double) state.range (0), blockSize);
-        for (int slot = 0; slot < 3; ++slot)
-            engine.getDSPCore().setToneColor (slot, env.tone.get());
-        startVoices (engine.getDSPCore());
 
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
+        midi.ensureSize (256);
+        BenchTiming::FloorTransforms floor;
+        Clock::duration engineTime {}, coreTime {}, floorTime {};
+        int block = 0;
         for (auto _ : state)
         {
-            const juce::ScopedLock sl (engine.getCallbackLock());
-            engine.processBlock (buffer, midi);
+            for (int b = 0; b < blocksPerIteration; b += 2)
+            {
+                const BlockEvents forEngine = eventsFor (block++), forCore = eventsFor (block++);
+                if (midiInEveryBlock)
+                    fillMidi (midi, forEngine);
+                BenchTiming::timeInto (engineTime, [&] { processBlock (*engine, buffer, midi); });
+                BenchTiming::timeInto (floorTime, [&] { floor.runHop(); });
+                if (midiInEveryBlock)
+                    BenchTiming::timeInto (coreTime, [&] { renderWithCalls (core, buffer, forCore); });
+                else
+                    BenchTiming::timeInto (coreTime, [&] { core.render (0, blockSize, buffer); });
+                BenchTiming::timeInto (floorTime, [&] { floor.runHop(); });
+            }
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
-        engine.getDSPCore().allNotesOff();
-        state.counters["voices"] = (double) numVoices;
+        const double blocksEach = double (state.iterations()) * blocksPerIteration / 2.0;
+        state.counters["voices"] = (double) core.getNumActiveVoices();
+        state.counters["engine_us"] = BenchTiming::microseconds (engineTime, blocksEach);
+        state.counters["core_us"] = BenchTiming::microseconds (coreTime, blocksEach);
+        state.counters["engine_over_core"] = BenchTiming::ratio (engineTime, coreTime);
+        state.counters["core_floor_ratio"] = BenchTiming::ratio (coreTime, floorTime / 2);
+        core.allNotesOff();
+    }
+
+    void EngineOverCore (benchmark::State& state) { engineOverCore (state, false); }
+    void EngineOverCoreWithMidi (benchmark::State& state) { engineOverCore (state, true); }
+
+    void IdleBlock (benchmark::State& state)
+    {
+        environment();
+        auto engine = preparedEngine ((double) state.range (0));
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        // A note that has sounded and gone, and the seconds its echoes take to die away.
+        engine->getDSPCore().noteOn (60, 0.8f);
+        for (int b = 0; b < 40; ++b)
+            processBlock (*engine, buffer, midi);
+        engine->getDSPCore().allNotesOff();
+        for (int b = 0; b < 1000; ++b)
+            processBlock (*engine, buffer, midi);
+
+        Clock::duration idleTime {}, clearTime {};
+        for (auto _ : state)
+        {
+            for (int b = 0; b < blocksPerIteration; ++b)
+            {
+                BenchTiming::timeInto (idleTime, [&] { processBlock (*engine, buffer, midi); });
+                BenchTiming::timeInto (clearTime, [&] { buffer.clear(); });
+                benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            }
+        }
+        const double blocks = double (state.iterations()) * blocksPerIteration;
+        state.counters["idle_us"] = BenchTiming::microseconds (idleTime, blocks);
+        state.counters["clear_us"] = BenchTiming::microseconds (clearTime, blocks);
+        state.counters["idle_over_clear"] = BenchTiming::ratio (idleTime, clearTime);
     }
 }
 
-BENCHMARK (coreAlone)->Arg (44100)->Arg (48000)->Unit (benchmark::kMicrosecond);
-BENCHMARK (wholeEngine)->Arg (44100)->Arg (48000)->Unit (benchmark::kMicrosecond);
+BENCHMARK (EngineOverCore)->Arg (44100)->Arg (48000)->Unit (benchmark::kMillisecond);
+BENCHMARK (EngineOverCoreWithMidi)->Arg (44100)->Arg (48000)->Unit (benchmark::kMillisecond);
+BENCHMARK (IdleBlock)->Arg (44100)->Arg (48000)->Unit (benchmark::kMicrosecond);

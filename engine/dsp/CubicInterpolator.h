@@ -6,7 +6,8 @@
 
 // Four-point cubic (Catmull-Rom) sample-rate converter, streaming: raising the rate evaluates the
 // spline between the two middle history samples; lowering it uses the transposed form, spreading
-// each input over the outputs around it.
+// each input over the outputs around it. Silence into a silent history at whole-number rates costs
+// one scan: the counts and the position follow in closed form.
 class CubicInterpolator
 {
 public:
@@ -21,6 +22,8 @@ public:
     float getOutputRate() const noexcept { return outputRate; }
 
 private:
+    bool skipSilence (float* destination, const float* source, uint32_t& inputCount, uint32_t& outputCount) noexcept;
+
     float inputRate = 0.0f;
     float outputRate = 0.0f;
     float position = 0.0f;

@@ -1,6 +1,7 @@
 #include "engine/dsp/DSPCore.h"
 
 #include "engine/dsp/ModulationDepths.h"
+#include "engine/dsp/Silence.h"
 #include "engine/tonecolor/ToneColor.h"
 
 #include <algorithm>
@@ -417,8 +418,24 @@ void DSPCore::consumeMix (uint32_t consumed) noexcept
         activeVoices[i]->samplesLeft -= std::min (consumed, activeVoices[i]->samplesLeft);
 }
 
-void DSPCore::applyModulation (float* samples, int numSamples) noexcept
+void DSPCore::applyModulation (float* samples, int numSamples, bool silent) noexcept
 {
+    // Without ramps, silence stays as it is (zeros times any gain) and the phase only moves on;
+    // no tremolo makes one constant gain, the same as the general form's.
+    const bool settled = tremoloDepth == tremoloTarget && volume == volumeTarget;
+    if (settled && (silent || tremoloDepth == 0.0f))
+    {
+        if (! silent)
+        {
+            const float gain = 0.5f * volume;
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] *= gain;
+        }
+        lfoPhase += static_cast<double> (numSamples) * lfoStep;
+        lfoPhase -= std::floor (lfoPhase);
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         lfoPhase += lfoStep;
@@ -490,7 +507,7 @@ void DSPCore::render (int startSample, int endSample, juce::AudioSampleBuffer& b
     }
 
     const int n = end - start;
-    applyModulation (out + start, n);
+    applyModulation (out + start, n, isSilent (out + start, static_cast<uint32_t> (n)));
 
     for (int c = 1; c < numChannels; ++c)
         buffer.copyFrom (c, start, buffer, 0, start, n);

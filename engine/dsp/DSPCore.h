@@ -101,7 +101,7 @@ private:
     void renderDueVoices (double modulationPhase) noexcept;
     uint32_t samplesAvailable() const noexcept;
     void consumeMix (uint32_t consumed) noexcept;
-    void applyModulation (float* samples, int numSamples) noexcept;
+    void applyModulation (float* samples, int numSamples, bool silent) noexcept;
     void releaseVoice (Voice& voice) noexcept;
     void unbind (Voice& voice) noexcept;
     void freeActiveVoice (uint32_t index) noexcept;

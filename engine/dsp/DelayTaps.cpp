@@ -1,5 +1,7 @@
 #include "engine/dsp/DelayTaps.h"
 
+#include "engine/dsp/Silence.h"
+
 #include <algorithm>
 
 namespace
@@ -29,6 +31,7 @@ void DelayTaps::setSampleRate (double rate)
         size <<= 1;
     mask = size - 1;
     writeIndex = 0;
+    quietSamples = size;
     for (auto& h : history)
         h.assign (size, 0.0f);
 }
@@ -40,11 +43,20 @@ void DelayTaps::process (float* const* channels, int numChannels, int start, int
 
     float* even = channels[0] + start;
     float* odd = channels[1] + start;
+    const uint32_t size = mask + 1;
+    // Silence into silent histories: every echo is zero, and so are the outputs already.
+    if (quietSamples == size && isSilent (even, static_cast<uint32_t> (numSamples)))
+    {
+        writeIndex = (writeIndex + static_cast<uint32_t> (numSamples)) & mask;
+        return;
+    }
+
     float* h0 = history[0].data();
     float* h1 = history[1].data();
     const auto& t0 = taps[0];
     const auto& t1 = taps[1];
     uint32_t w = writeIndex;
+    uint32_t quiet = quietSamples;
     for (int i = 0; i < numSamples; ++i, w = (w + 1) & mask)
     {
         const float x = even[i];
@@ -58,8 +70,10 @@ void DelayTaps::process (float* const* channels, int numChannels, int start, int
         h1[w] = y1;
         even[i] = y0;
         odd[i] = y1;
+        quiet = y0 == 0.0f && y1 == 0.0f ? std::min (quiet + 1, size) : 0;
     }
     writeIndex = w;
+    quietSamples = quiet;
 
     for (int c = 2; c < numChannels; ++c)
         std::copy (channels[c % 2] + start, channels[c % 2] + start + numSamples, channels[c] + start);

@@ -8,7 +8,8 @@
 // The output echoes: four fed-back delay taps per channel, one set for even and one for odd
 // channels, so that every channel carries y[k] = x[k] + sum of gain * y[k - delay] over its set.
 // Each set keeps its own output history, so the result does not depend on how the host splits
-// its blocks, and channels of the same parity (which carry the same signal) share it.
+// its blocks, and channels of the same parity (which carry the same signal) share it. Once both
+// histories hold only zeros, a silent block passes untouched.
 class DelayTaps
 {
 public:
@@ -36,5 +37,6 @@ private:
     std::array<std::vector<float>, numSets> history; // past output per set, a ring of mask + 1
     uint32_t mask = 0;
     uint32_t writeIndex = 0;
+    uint32_t quietSamples = 0; // newest history entries that are zero in both sets, up to the ring's size
     uint32_t maxTapDelay = 0;
 };

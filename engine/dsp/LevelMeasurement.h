@@ -7,8 +7,10 @@
 #include <cstdint>
 
 // Follows the level of the first two output channels for the level meters: a decaying peak of
-// the squared sample and a clip light held for two seconds. Written by the audio thread, read by
-// the meters on the message thread; each value is one word, stored and loaded whole.
+// the squared sample and a clip light held for two seconds. A silent block costs one scan: its
+// decay is taken in one step, and a peak below the smallest normal float reads 0. Written by the
+// audio thread, read by the meters on the message thread; each value is one word, stored and
+// loaded whole.
 class LevelMeasurement
 {
 public:
@@ -31,6 +33,8 @@ public:
 private:
     float decay = 0.0f;
     int32_t holdSamples = 0;
+    int blockLength = 0;     // the block length blockDecay is for
+    float blockDecay = 1.0f; // decay to the power of blockLength
     std::array<std::atomic<float>, numChannels> peak {};
     std::array<std::atomic<int32_t>, numChannels> clipCounter {};
 };

@@ -4,6 +4,8 @@
 #include "presets/manager/TreeWalk.h"
 #include "platform/AppFolders.h"
 
+#include <algorithm>
+
 namespace Morvellan::Misc
 {
 namespace
@@ -53,8 +55,6 @@ PresetManager::PresetManager (PresetClient& clientToServe, const juce::String& p
     favoriteList->setOpen (true);
 
     client.presetManager = this;
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-        startTimer (refreshIntervalMs);
 }
 
 PresetManager::~PresetManager()
@@ -87,6 +87,10 @@ void PresetManager::setControlButtonSet (ControlButtonSet* buttons)
         if (button != nullptr)
             button->addListener (this);
     refreshControls();
+    // The controls follow marks set from other threads while they exist; timerCallback stops
+    // the timer once the editor has gone.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        startTimer (refreshIntervalMs);
 }
 
 void PresetManager::setWarningNotifier (WarningNotifier* notifier) noexcept
@@ -116,7 +120,11 @@ void PresetManager::setPresetChanged (bool changed) noexcept
 
 void PresetManager::timerCallback()
 {
-    if (refreshPending.exchange (false, std::memory_order_acq_rel))
+    const bool controlsLeft = nameLabel != nullptr
+        || std::any_of (controlButtons.begin(), controlButtons.end(), [] (const auto& b) { return b != nullptr; });
+    if (! controlsLeft)
+        stopTimer();
+    else if (refreshPending.exchange (false, std::memory_order_acq_rel))
         refreshControls();
 }
 

@@ -92,8 +92,10 @@ namespace Morvellan::Misc
         void setCurrentPreset (PresetTreeItemBase* item);
         PresetTreeItemBase* getCurrentPreset() const noexcept { return currentItem; }
 
-        // Safe from any thread: an atomic store; a message-thread timer refreshes the controls.
+        // Safe from any thread: an atomic store; a message-thread timer refreshes the controls,
+        // running only while there are controls to refresh.
         void setPresetChanged (bool changed) noexcept;
+        bool isRefreshingControls() const noexcept { return isTimerRunning(); }
         bool isPresetChanged() const noexcept { return presetChanged.load (std::memory_order_acquire); }
 
         // "Preset" of the instrument state: the current item's identifier or the remembered name.

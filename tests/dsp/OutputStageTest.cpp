@@ -69,6 +69,39 @@ TEST (DelayTaps, ImpulseResponseIsTheFedBackEchoWhateverTheBlockLength)
     }
 }
 
+TEST (DelayTaps, EchoesAfterALongSilenceAreThoseOfFreshTaps)
+{
+    for (double rate : { 44100.0, 48000.0 })
+    {
+        const int burst = 3000, silence = 5 * 44100, after = 6000, block = 512;
+        juce::AudioSampleBuffer played (2, burst + silence + after), fresh (2, after);
+        played.clear();
+        fresh.clear();
+        for (int k = 0; k < 200; ++k)
+        {
+            const float x = std::sin (0.05f * float (k));
+            for (int c = 0; c < 2; ++c)
+            {
+                played.setSample (c, k, x);
+                played.setSample (c, burst + silence + k, -x);
+                fresh.setSample (c, k, -x);
+            }
+        }
+        DelayTaps taps, reference;
+        taps.setSampleRate (rate);
+        reference.setSampleRate (rate);
+        for (int start = 0; start < played.getNumSamples(); start += block)
+            taps.process (played.getArrayOfWritePointers(), 2, start, std::min (block, played.getNumSamples() - start));
+        reference.process (fresh.getArrayOfWritePointers(), 2, 0, after);
+
+        EXPECT_GT (played.getMagnitude (0, 200, burst), 0.01f); // the burst's echoes sounded
+        EXPECT_EQ (played.getMagnitude (0, burst + silence - 5000, 5000), 0.0f);
+        for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < after; ++k)
+                ASSERT_EQ (played.getSample (c, burst + silence + k), fresh.getSample (c, k)) << rate << " channel " << c << " sample " << k;
+    }
+}
+
 TEST (DSPCoreOutput, MonoIsDryAndStereoEchoesDifferently)
 {
     auto tone = ToneFixtures::makeSine (440.0f, 2048.0f, 30);
@@ -171,6 +204,60 @@ TEST (CubicInterpolator, KeepsDirectCurrentAndFrequency)
     }
 }
 
+// Silence into a silent history is counted rather than interpolated: the counts and outputs
+// must be those of the sample loop, whose position steps are modelled here.
+TEST (CubicInterpolator, SilenceTakesAsManySamplesAsTheLoop)
+{
+    for (float outRate : { 22050.0f, 32000.0f, 48000.0f, 96000.0f })
+    {
+        CubicInterpolator resampler;
+        resampler.reset (44100.0f, outRate);
+        std::vector<float> input (2048, 0.0f), out (4096, 1.0f);
+        for (int i = 0; i < 20; ++i)
+            input[size_t (i)] = 0.25f; // history not silent at first
+        float position = 0.0f;
+        uint32_t seed = 7;
+        for (int call = 0; call < 3000; ++call)
+        {
+            // Long calls and calls of a sample or two, which end anywhere in the position's cycle.
+            seed = seed * 1103515245u + 12345u;
+            const uint32_t available = (seed >> 8) % (call % 2 == 0 ? 700 : 3), wanted = (seed >> 20) % (call % 3 == 0 ? 900 : 3);
+            const float* source = input.data() + (call == 0 ? 0 : 1000);
+            uint32_t used = available, made = wanted;
+            resampler.process (out.data(), source, used, made);
+
+            uint32_t expectUsed = 0, expectMade = 0;
+            while (expectUsed < available && expectMade < wanted)
+            {
+                if (outRate > 44100.0f)
+                {
+                    ++expectMade;
+                    position += 44100.0f;
+                    if (position >= outRate)
+                    {
+                        position -= outRate;
+                        ++expectUsed;
+                    }
+                }
+                else
+                {
+                    ++expectUsed;
+                    position -= outRate;
+                    if (position < 0.0f)
+                    {
+                        position += 44100.0f;
+                        ++expectMade;
+                    }
+                }
+            }
+            ASSERT_EQ (used, expectUsed) << outRate << " call " << call;
+            ASSERT_EQ (made, expectMade) << outRate << " call " << call;
+            for (uint32_t i = 0; i < made && call > 2; ++i)
+                ASSERT_EQ (out[i], 0.0f) << outRate << " call " << call;
+        }
+    }
+}
+
 TEST (LevelMeasurement, PeaksDecayAndClipsHold)
 {
     LevelMeasurement meter;
@@ -189,7 +276,28 @@ TEST (LevelMeasurement, PeaksDecayAndClipsHold)
     EXPECT_EQ (meter.getClipCounter (1), 88200 - 30459);
     EXPECT_EQ (meter.getPeak (2), 0.0f); // only two channels are measured
     buffer.clear();
-    for (int i = 0; i < 2; ++i)
-        meter.process (buffer);
+    meter.process (buffer); // silent: decayed in one step
+    EXPECT_NEAR (10.0 * std::log10 (meter.getPeak (0) / 0.25f), -40.0, 0.05);
+    EXPECT_EQ (meter.getClipCounter (1), 88200 - 30459 - 30460);
+    meter.process (buffer);
     EXPECT_EQ (meter.getClipCounter (1), 0);
+}
+
+TEST (LevelMeasurement, PeakFallsToZeroInsteadOfStayingDenormal)
+{
+    for (int blockSize : { 512, 1, 333 })
+    {
+        LevelMeasurement meter;
+        meter.setSampleRate (44100.0f);
+        juce::AudioSampleBuffer block (2, blockSize);
+        block.clear();
+        block.setSample (0, 0, 1.0f);
+        block.setSample (1, 0, 1.0e-19f); // its square is already below the normal range
+        meter.process (block);
+        EXPECT_EQ (meter.getPeak (1), 0.0f) << blockSize;
+        block.clear();
+        for (int done = 0; done < 44100 * 20; done += blockSize)
+            meter.process (block);
+        EXPECT_EQ (meter.getPeak (0), 0.0f) << blockSize;
+    }
 }

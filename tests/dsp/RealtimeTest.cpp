@@ -1,6 +1,7 @@
 #include "CoreFixture.h"
 
 #include "ScopedRealtimeRegion.h"
+#include "engine/dsp/LevelMeasurement.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,8 @@ TEST (RealtimeCheck, NotesSettersAndRenderingNeitherAllocateNorLock)
     CoreFixture f;
     f.install (tones[0].get(), tones[1].get(), tones[2].get());
     juce::AudioSampleBuffer buffer (2, 1024);
+    LevelMeasurement meter;
+    meter.setSampleRate (44100.0f);
 
     auto storm = [&] (int round)
     {
@@ -68,6 +71,13 @@ TEST (RealtimeCheck, NotesSettersAndRenderingNeitherAllocateNorLock)
         f.core->reset();
         f.core->allNotesOff();
         f.core->render (0, 512, buffer);
+        // Seconds of silence without tremolo, until the echoes, the resampler and the meter rest.
+        f.core->setModulationIntensity (0.0f);
+        for (int b = 0; b < 400; ++b)
+        {
+            f.core->render (0, 512, buffer);
+            meter.process (buffer);
+        }
     };
 
     storm (0);

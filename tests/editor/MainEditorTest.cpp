@@ -1,7 +1,10 @@
 #include "EditorFixture.h"
+#include "MessagePump.h"
 #include "gui/widgets/BitmapKnobSkin.h"
 #include "gui/widgets/LevelMeterDisplay.h"
 #include "presets/browser/PresetTreeComponent.h"
+
+#include <thread>
 
 using Browser = Morvellan::Misc::PresetManager::PresetTreeComponent;
 
@@ -133,6 +136,35 @@ TEST_F (EditorFixture, ReopeningLeavesNothingBehind)
     // The manager's trees and name label survive the editor.
     EXPECT_EQ (engine->getPresetManager().getPresetNameLabel(), nullptr);
     EXPECT_EQ (engine->getPresetManager().getRootItem().getOwnerView(), nullptr);
+}
+
+// The manager refreshes the name label from a timer, for marks set on other threads; without an
+// editor nothing is there to refresh, so no timer runs.
+TEST_F (EditorFixture, PresetControlsAreRefreshedOnlyWhileTheEditorIsOpen)
+{
+    auto userFolder = home.home().getChildFile (".config/Morvellan/Presets/Vandrell");
+    ASSERT_TRUE (userFolder.createDirectory().wasOk());
+    userFolder.getChildFile ("a.prs").replaceWithText ("x");
+    engine = makeEngine();
+    auto& manager = engine->getPresetManager();
+    MessagePump::forMilliseconds (120);
+    EXPECT_FALSE (manager.isRefreshingControls());
+
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        openEditor();
+        EXPECT_TRUE (manager.isRefreshingControls());
+        manager.setCurrentPreset (manager.findItemById ("/PresetFiles/User Presets/a"));
+        auto* label = editor->getPresetNameLabel();
+        ASSERT_NE (label, nullptr);
+        EXPECT_EQ (label->getText(), "a");
+        std::thread automation ([&] { engine->setParameter (0, 0.3f + 0.1f * float (opening)); });
+        automation.join();
+        EXPECT_TRUE (MessagePump::until ([&] { return label->getText() == "*a"; })) << opening;
+
+        editor.reset();
+        EXPECT_TRUE (MessagePump::until ([&] { return ! manager.isRefreshingControls(); })) << opening;
+    }
 }
 
 TEST_F (EditorFixture, Snapshot)

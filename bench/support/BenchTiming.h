@@ -1,0 +1,56 @@
+#pragma once
+
+// What the benchmarks share that time a subject against a baseline step by step in one run, so
+// that a shared machine's load falls on both alike.
+#include "platform/InverseRealFFT.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace BenchTiming
+{
+    using Clock = std::chrono::steady_clock;
+
+    // Runs step and adds the time it took to total.
+    template <typename Step>
+    void timeInto (Clock::duration& total, Step&& step)
+    {
+        const auto start = Clock::now();
+        step();
+        total += Clock::now() - start;
+    }
+
+    inline double ratio (Clock::duration subject, Clock::duration baseline)
+    {
+        return double (subject.count()) / double (baseline.count());
+    }
+
+    inline double microseconds (Clock::duration total, double count)
+    {
+        return std::chrono::duration<double, std::micro> (total).count() / count;
+    }
+
+    // The synthesis floor: the inverse FFTs of one hop of 64 voices, one 8192-point transform each.
+    class FloorTransforms
+    {
+    public:
+        static constexpr int voices = 64;
+
+        FloorTransforms() { fft.prepare (8192); }
+
+        void runHop()
+        {
+            float* x = fft.spectrum();
+            for (int v = 0; v < voices; ++v)
+            {
+                x[2 * (v + 10)] = 1.0f;
+                fft.perform();
+                benchmark::DoNotOptimize (fft.output()[0]);
+            }
+        }
+
+    private:
+        Morvellan::Platform::InverseRealFFT fft;
+    };
+}
