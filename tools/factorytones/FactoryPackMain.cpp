@@ -1,6 +1,7 @@
 // vandrell-factorypack SOURCE_FOLDER OUTPUT_FOLDER
 // Builds the factory tone pack: every recipe of SOURCE_FOLDER/recipes becomes a ".tone" file,
-// the group icons are drawn, and SOURCE_FOLDER/TonePack.xml is copied beside them.
+// the group icons are drawn, and SOURCE_FOLDER/TonePack.xml is copied beside them once every
+// icon it names is there.
 #include "tools/tonefile/ToneRecipe.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -46,6 +47,18 @@ namespace
         return image;
     }
 
+    // The first icon that an element of the pack's description names and folder does not hold, or "".
+    juce::String missingIcon (const juce::XmlElement& element, const juce::File& folder)
+    {
+        const auto icon = element.getStringAttribute ("icon");
+        if (icon.isNotEmpty() && ! folder.getChildFile (icon).existsAsFile())
+            return icon;
+        for (const auto* child : element.getChildIterator())
+            if (const auto missing = missingIcon (*child, folder); missing.isNotEmpty())
+                return missing;
+        return {};
+    }
+
     bool writePng (const juce::Image& image, const juce::File& file)
     {
         file.deleteFile();
@@ -88,6 +101,17 @@ int main (int argc, char** argv)
             return 1;
         }
 
+    const auto description = juce::parseXML (source.getChildFile ("TonePack.xml"));
+    if (description == nullptr)
+    {
+        std::cerr << "cannot read TonePack.xml\n";
+        return 1;
+    }
+    if (const auto missing = missingIcon (*description, output); missing.isNotEmpty())
+    {
+        std::cerr << "TonePack.xml names " << missing << ", which the pack does not ship\n";
+        return 1;
+    }
     if (! source.getChildFile ("TonePack.xml").copyFileTo (output.getChildFile ("TonePack.xml")))
     {
         std::cerr << "cannot copy TonePack.xml\n";
