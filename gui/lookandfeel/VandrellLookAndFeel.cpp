@@ -11,6 +11,24 @@ namespace
 
     const Colour productBlue (0xff00afdb);
     const Colour panelGrey (0xff5f6062);
+
+    // A one-line text that is wider than its room is first narrowed, by up to a quarter, and then
+    // made smaller, down to 60 % of its height; past that the caller's ellipsis takes over.
+    Font fittedToWidth (Font font, const String& text, float width)
+    {
+        constexpr float narrowest = 0.75f, smallest = 0.6f;
+        const auto natural = font.getStringWidthFloat (text);
+        // Half a pixel spare, so that rounding of the glyph positions cannot push it over.
+        const auto room = width - 0.5f;
+        if (natural <= room || natural <= 0.0f || room <= 0.0f)
+            return font;
+
+        const auto ratio = room / natural;
+        if (ratio >= narrowest)
+            return font.withHorizontalScale (font.getHorizontalScale() * ratio);
+        return font.withHorizontalScale (font.getHorizontalScale() * narrowest)
+                   .withHeight (font.getHeight() * jmax (smallest, ratio / narrowest));
+    }
 }
 
 VandrellLookAndFeel::Ptr VandrellLookAndFeel::getSharedInstance()
@@ -229,12 +247,17 @@ void VandrellLookAndFeel::drawLabel (Graphics& g, Label& label)
 
     const float alpha = label.isEnabled() ? 1.0f : 0.5f;
     g.setColour (label.findColour (Label::textColourId).withMultipliedAlpha (alpha));
-    g.setFont (getProductFont (labelFontHeight));
 
+    // A line break at the end (some layout texts have one) shows nothing, so it must not make a
+    // second line. A label of one line fits its text to its width rather than breaking a word.
+    const auto text = label.getText().trimEnd();
     const auto textArea = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
     const int lines = jmax (1, (int) ((float) label.getHeight() / label.getFont().getHeight()));
-    g.drawFittedText (label.getText(), textArea, label.getJustificationType(), lines,
-                      label.getMinimumHorizontalScale());
+    auto font = getProductFont (labelFontHeight);
+    if (lines == 1 && ! text.containsAnyOf ("\r\n"))
+        font = fittedToWidth (font, text, (float) textArea.getWidth());
+    g.setFont (font);
+    g.drawFittedText (text, textArea, label.getJustificationType(), lines, label.getMinimumHorizontalScale());
 
     g.setColour (label.findColour (Label::outlineColourId).withMultipliedAlpha (alpha));
     g.drawRect (label.getLocalBounds());

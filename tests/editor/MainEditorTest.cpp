@@ -1,5 +1,7 @@
 #include "EditorFixture.h"
+#include "DrawnText.h"
 #include "MessagePump.h"
+#include "gui/lookandfeel/VandrellLookAndFeel.h"
 #include "gui/widgets/BitmapKnobSkin.h"
 #include "gui/widgets/LevelMeterDisplay.h"
 #include "presets/browser/PresetTreeComponent.h"
@@ -180,4 +182,27 @@ TEST_F (EditorFixture, Snapshot)
         juce::PNGImageFormat().writeImageToStream (image, out);
     }
     EXPECT_TRUE (image.isValid());
+}
+
+// The editor's texts (the preset name, the browser's headings) show whole on one line inside
+// their bounds in the product typeface, the name at the longest a factory preset has.
+TEST_F (EditorFixture, EveryTextShowsWholeInsideItsBounds)
+{
+    engine->presetBrowserVisible = true;
+    openEditor();
+    auto* name = engine->getPresetManager().getPresetNameLabel();
+    ASSERT_NE (name, nullptr);
+
+    auto look = VandrellLookAndFeel::getSharedInstance();
+    juce::StringArray checked;
+    for (auto* shown : { "Init", "Cathedral Organ" })
+    {
+        name->setText (shown, juce::dontSendNotification);
+        for (const auto& finding : DrawnText::check (*editor, look->getProductFont (15.0f)))
+        {
+            EXPECT_TRUE (finding.problem.isEmpty()) << finding.name << " \"" << finding.text << "\" " << finding.problem;
+            checked.add (finding.text.trim());
+        }
+    }
+    EXPECT_TRUE (checked.contains ("Cathedral Organ")) << checked.joinIntoString (", ").toStdString();
 }

@@ -3,9 +3,12 @@
 #include "engine/processor/AudioEngine.h"
 #include "gui/options/AudioSetupDialog.h"
 #include "gui/options/EditorOptions.h"
+#include "gui/lookandfeel/VandrellLookAndFeel.h"
 #include "layouts/ResourceManager.h"
 #include "presets/ApplicationPropertiesUser.h"
 #include "tests/support/TemporaryHome.h"
+
+#include "DrawnText.h"
 
 #include <gtest/gtest.h>
 
@@ -247,4 +250,36 @@ TEST_F (AudioSetupDialogTest, ChoicesReachTheOpenEditor)
         EXPECT_FALSE (warning.isVisible());
     }
     engine->editorBeingDeleted (editor.get());
+}
+
+// Every label, combo, toggle, tab and caption of every page shows its whole text on one line
+// inside its bounds, in the product typeface that the editor makes the default.
+TEST_F (AudioSetupDialogTest, EveryTextShowsWholeInsideItsBounds)
+{
+    auto look = VandrellLookAndFeel::getSharedInstance();
+    juce::LookAndFeel::setDefaultLookAndFeel (look.get());
+    juce::Typeface::clearTypefaceCache();
+    {
+        AudioSetupDialog dialog (nullptr, *engine);
+        // The combos at their longest or default entries.
+        midiCombo (dialog, "MIDIChannel").setSelectedId (-1, juce::dontSendNotification);
+        midiCombo (dialog, "Harmonicity").setSelectedId (128, juce::dontSendNotification);
+
+        auto& tabs = tabsOf (dialog);
+        juce::StringArray checked;
+        for (int i = 0; i < tabs.getNumTabs(); ++i)
+        {
+            tabs.setCurrentTabIndex (i);
+            for (const auto& finding : DrawnText::check (*dialog.getContentComponent(), look->getProductFont (15.0f)))
+            {
+                EXPECT_TRUE (finding.problem.isEmpty()) << finding.name << " \"" << finding.text << "\" " << finding.problem;
+                checked.addIfNotAlreadyThere (finding.text.trim());
+            }
+        }
+        for (auto* text : { "Omni", "127", "Harmonicity", "Dissonance", "Portamento", "Tone Color A", "MIDI Channel",
+                            "Enable Mouse Lock Indicator", "MIDI Control", "Miscellaneous", "Controllers (CC)", "OK" })
+            EXPECT_TRUE (checked.contains (text)) << text << " was not checked";
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    juce::Typeface::clearTypefaceCache();
 }
