@@ -70,11 +70,23 @@ void DSPCore::reset() noexcept
 }
 
 //==============================================================================
-// A value that is not a number (from a misbehaving host) leaves the parameter as it was.
+// A value that is not finite (from a misbehaving host) leaves the parameter as it was; any other
+// is clamped to the setter's range, whoever calls.
+
+namespace
+{
+    bool clampInto (float& x, float low, float high) noexcept
+    {
+        if (! std::isfinite (x))
+            return false;
+        x = std::clamp (x, low, high);
+        return true;
+    }
+}
 
 void DSPCore::setAttack (float x) noexcept
 {
-    if (! std::isfinite (x))
+    if (! clampInto (x, 0.0f, 1.0f))
         return;
     attackInput.store (x, std::memory_order_relaxed);
     envelopeChanged.store (true, std::memory_order_release);
@@ -82,7 +94,7 @@ void DSPCore::setAttack (float x) noexcept
 
 void DSPCore::setRelease (float x) noexcept
 {
-    if (! std::isfinite (x))
+    if (! clampInto (x, 0.0f, 1.0f))
         return;
     releaseInput.store (x, std::memory_order_relaxed);
     envelopeChanged.store (true, std::memory_order_release);
@@ -90,7 +102,7 @@ void DSPCore::setRelease (float x) noexcept
 
 void DSPCore::setPercussion (float knob) noexcept
 {
-    if (! std::isfinite (knob))
+    if (! clampInto (knob, 0.0f, 1.0f))
         return;
     percussionInput.store (EnvelopeSettings::mapPercussion (knob), std::memory_order_relaxed);
     envelopeChanged.store (true, std::memory_order_release);
@@ -100,37 +112,37 @@ void DSPCore::setPortamento (float msPerOctave) noexcept
 {
     if (! std::isfinite (msPerOctave))
         return;
-    portamentoInput.store (msPerOctave > 0.0f ? 12000.0f / (msPerOctave * internalRate) : noGlide,
+    portamentoInput.store (msPerOctave > 0.0f ? 12000.0f / (std::clamp (msPerOctave, 1.0f, 1000.0f) * internalRate) : noGlide,
                            std::memory_order_relaxed);
 }
 
 void DSPCore::setHarmonicity (float x) noexcept
 {
-    if (std::isfinite (x))
+    if (clampInto (x, 0.0f, 1.0f))
         harmonicityInput.store (x, std::memory_order_relaxed);
 }
 
 void DSPCore::setDissonance (float x) noexcept
 {
-    if (std::isfinite (x))
+    if (clampInto (x, 0.0f, 1.0f))
         dissonanceInput.store (x, std::memory_order_relaxed);
 }
 
 void DSPCore::setModulationRate (float hz) noexcept
 {
-    if (std::isfinite (hz))
+    if (clampInto (hz, 0.0f, 10.0f))
         modulationRateInput.store (hz, std::memory_order_relaxed);
 }
 
 void DSPCore::setPitchBend (float x) noexcept
 {
-    if (std::isfinite (x))
+    if (clampInto (x, -1.0f, 1.0f))
         pitchBendInput.store (x, std::memory_order_relaxed);
 }
 
 void DSPCore::setModulationIntensity (float x) noexcept
 {
-    if (! std::isfinite (x))
+    if (! clampInto (x, 0.0f, 1.0f))
         return;
     intensityInput.store (x, std::memory_order_relaxed);
     intensityChanged.store (true, std::memory_order_release);
@@ -138,7 +150,7 @@ void DSPCore::setModulationIntensity (float x) noexcept
 
 void DSPCore::setMasterVolume (float db) noexcept
 {
-    if (! std::isfinite (db))
+    if (! clampInto (db, -60.0f, 10.0f))
         return;
     volumeDbInput.store (db, std::memory_order_relaxed);
     volumeChanged.store (true, std::memory_order_release);
@@ -146,9 +158,8 @@ void DSPCore::setMasterVolume (float db) noexcept
 
 void DSPCore::setWeights (float a, float b, float c) noexcept
 {
-    if (! std::isfinite (a) || ! std::isfinite (b) || ! std::isfinite (c))
-        return;
-    weightsInput.publish (Weights { a, b, c });
+    if (clampInto (a, 0.0f, 1.0f) && clampInto (b, 0.0f, 1.0f) && clampInto (c, 0.0f, 1.0f))
+        weightsInput.publish (Weights { a, b, c });
 }
 
 void DSPCore::setToneColor (int slot, ToneColor* toneColor) noexcept

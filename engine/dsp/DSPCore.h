@@ -67,19 +67,22 @@ public:
     // empty or reversed after clamping to the buffer does nothing.
     void render (int startSample, int endSample, juce::AudioSampleBuffer& buffer) noexcept;
 
-    // Parameter setters, in engine units.
-    void setAttack (float x) noexcept;
-    void setRelease (float x) noexcept;
-    void setPercussion (float knob) noexcept;
-    void setPortamento (float msPerOctave) noexcept;
-    void setHarmonicity (float x) noexcept;
-    void setDissonance (float x) noexcept;
-    void setModulationRate (float hz) noexcept;
-    void setModulationIntensity (float x) noexcept;
-    void setPitchBend (float x) noexcept;       // -1 to 1, two semitones each way
-    void setMasterVolume (float db) noexcept;
+    // Parameter setters, in engine units, with their ranges: a value beyond one is clamped to it,
+    // one that is not finite leaves the parameter as it was.
+    void setAttack (float x) noexcept;               // 0 to 1
+    void setRelease (float x) noexcept;              // 0 to 1
+    void setPercussion (float knob) noexcept;        // 0 to 1, before the percussion map
+    void setPortamento (float msPerOctave) noexcept; // 1 to 1000; 0 or less: no glide
+    void setHarmonicity (float x) noexcept;          // 0 to 1: jitter up to 0.5, spreading above
+    void setDissonance (float x) noexcept;           // 0 to 1
+    void setModulationRate (float hz) noexcept;      // 0 to 10
+    void setModulationIntensity (float x) noexcept;  // 0 to 1
+    void setPitchBend (float x) noexcept;            // -1 to 1, two semitones each way
+    void setMasterVolume (float db) noexcept;        // -60 to +10
     void setSustainPedal (bool down) noexcept;
 
+    // The morph weights of slots A, B and C, each 0 to 1 (clamped so; none is taken when one is
+    // not finite), meant to sum to 1.
     void setWeights (float a, float b, float c) noexcept;
     void setMonophonic (bool on) noexcept { monophonic.store (on, std::memory_order_relaxed); }
 

@@ -292,6 +292,85 @@ TEST (DSPCore, NotesDoNotGlideUntilPortamentoIsSet)
     EXPECT_FLOAT_EQ (v.currentPitch, 72.0f);
 }
 
+TEST (DSPCore, PitchBendAndVibratoMoveTheFrequencyHeard)
+{
+    auto tone = makeSine (440.0f, sineAmplitude, 4000);
+
+    // A bend of +-1 is two semitones each way, also for a note already sounding.
+    for (float bend : { 1.0f, -1.0f, 0.5f })
+    {
+        CoreFixture f;
+        f.install (tone.get());
+        f.core->noteOn (69, 1.0f);
+        f.render (4096);
+        f.core->setPitchBend (bend);
+        const auto out = f.render (16384);
+        const double expected = 440.0 * std::pow (2.0, 2.0 * bend / 12.0);
+        EXPECT_NEAR (zeroCrossingFrequency (out.getReadPointer (0) + 4096, 12288, 44100.0), expected, expected * 2e-4) << bend;
+    }
+
+    // Intensity 0.5 swings the pitch a semitone each way.
+    CoreFixture f;
+    f.install (tone.get());
+    f.core->setModulationRate (0.5f);
+    f.core->setModulationIntensity (0.5f);
+    f.core->noteOn (69, 1.0f);
+    const auto out = f.render (44100 * 3);
+    double highest = 0.0, lowest = 1.0e9;
+    for (int start = 4096; start + 2048 <= out.getNumSamples(); start += 512)
+    {
+        const double frequency = zeroCrossingFrequency (out.getReadPointer (0) + start, 2048, 44100.0);
+        highest = std::max (highest, frequency);
+        lowest = std::min (lowest, frequency);
+    }
+    EXPECT_NEAR (highest, 440.0 * std::pow (2.0, 1.0 / 12.0), 1.0);
+    EXPECT_NEAR (lowest, 440.0 * std::pow (2.0, -1.0 / 12.0), 1.0);
+}
+
+TEST (DSPCore, AStolenVoiceStartsAtItsOwnPitch)
+{
+    // Portamento glides a new note from the last sounding one, but a stolen voice starts anew.
+    auto tone = makeSine (440.0f, sineAmplitude, 4000);
+    CoreFixture f;
+    f.install (tone.get());
+    f.core->setPortamento (100.0f);
+    for (int n = 0; n < 64; ++n)
+        f.core->noteOn (30 + n, 1.0f);
+    ASSERT_EQ (f.core->getNumFreeVoices(), 0u);
+    f.core->noteOn (100, 1.0f);
+    const Voice& stolen = f.core->getActiveVoice (0);
+    ASSERT_EQ (stolen.note, 100);
+    EXPECT_FLOAT_EQ (stolen.currentPitch, 100.0f);
+    f.render (512);
+    EXPECT_FLOAT_EQ (stolen.currentPitch, 100.0f);
+    EXPECT_NEAR (stolen.frequency, noteFrequency (100), noteFrequency (100) * 1e-5);
+}
+
+TEST (DSPCore, APingPongLoopReleasedWhileRunningBackwardsRunsOut)
+{
+    // With a release of seconds, only the frames' end can free the voice within one second.
+    for (bool jump : { true, false })
+    {
+        auto set = makeHarmonicSet (440.0f, 3, 60, [] (uint32_t, uint32_t) { return sineAmplitude; });
+        set->loopMode = PartialSet::pingPongLoop;
+        set->loopStart = 10;
+        set->loopEnd = 30;
+        set->releaseJump = jump;
+        auto tone = makeSingleZone (std::move (set));
+        CoreFixture f;
+        f.core->setRelease (1.0f);
+        f.install (tone.get());
+        f.core->noteOn (69, 1.0f);
+        for (int block = 0; block < 64 && ! f.core->getActiveVoice (0).cursors[0].backwards; ++block)
+            f.render (512);
+        f.render (512 * 3);
+        ASSERT_TRUE (f.core->getActiveVoice (0).cursors[0].backwards) << jump;
+        f.core->noteOff (69);
+        f.render (44100);
+        EXPECT_EQ (f.core->getNumActiveVoices(), 0u) << jump;
+    }
+}
+
 TEST (DSPCore, RenderRangesOutsideTheBufferDoNothing)
 {
     auto tone = makeSine (440.0f, sineAmplitude);
@@ -334,6 +413,63 @@ TEST (DSPCore, BadFramesNeverPutNonFiniteValuesInTheOutput)
         f.core->noteOn (50, 1.0f);
         f.core->noteOn (62, 0.5f);
         EXPECT_TRUE (allFinite (f.render (512 * 24, 2))) << harmonicity;
+    }
+}
+
+TEST (DSPCore, SettersClampWhatLiesOutsideTheirRanges)
+{
+    // Every setter at 0, +-100000 and NaN while voices sound: the output stays finite, and a value
+    // beyond the range sounds exactly as the range's end.
+    struct Setter
+    {
+        const char* name;
+        void (*set) (DSPCore&, float);
+        float low, high;
+    };
+    const Setter setters[] = {
+        { "Attack", [] (DSPCore& c, float x) { c.setAttack (x); }, 0.0f, 1.0f },
+        { "Release", [] (DSPCore& c, float x) { c.setRelease (x); }, 0.0f, 1.0f },
+        { "Percussion", [] (DSPCore& c, float x) { c.setPercussion (x); }, 0.0f, 1.0f },
+        { "Portamento", [] (DSPCore& c, float x) { c.setPortamento (x); }, 0.0f, 1000.0f },
+        { "Harmonicity", [] (DSPCore& c, float x) { c.setHarmonicity (x); }, 0.0f, 1.0f },
+        { "Dissonance", [] (DSPCore& c, float x) { c.setDissonance (x); }, 0.0f, 1.0f },
+        { "ModulationRate", [] (DSPCore& c, float x) { c.setModulationRate (x); }, 0.0f, 10.0f },
+        { "ModulationIntensity", [] (DSPCore& c, float x) { c.setModulationIntensity (x); }, 0.0f, 1.0f },
+        { "PitchBend", [] (DSPCore& c, float x) { c.setPitchBend (x); }, -1.0f, 1.0f },
+        { "MasterVolume", [] (DSPCore& c, float x) { c.setMasterVolume (x); }, -60.0f, 10.0f },
+        { "Weights", [] (DSPCore& c, float x) { c.setWeights (x, 0.5f, 0.5f); }, 0.0f, 1.0f },
+    };
+    auto tone = makeSingleZone (makeHarmonicSet (220.0f, 12, 400, [] (uint32_t, uint32_t h) { return 600.0f / float (h + 1); }));
+    auto other = makeSine (330.0f, sineAmplitude, 400);
+
+    const auto play = [&] (const Setter& setter, float value)
+    {
+        CoreFixture f;
+        f.install (tone.get(), other.get(), tone.get());
+        f.core->setModulationRate (4.0f);
+        f.core->setModulationIntensity (0.3f);
+        f.core->setPortamento (50.0f);
+        f.core->noteOn (57, 1.0f);
+        f.core->noteOn (64, 0.7f);
+        f.render (2048, 2);
+        setter.set (*f.core, value);
+        f.core->noteOn (69, 0.9f);
+        return f.render (8192, 2);
+    };
+    for (const Setter& setter : setters)
+    {
+        for (float value : { 0.0f, 1.0e5f, -1.0e5f, NAN })
+            EXPECT_TRUE (allFinite (play (setter, value))) << setter.name << " " << value;
+        for (const auto& [beyond, end] : { std::pair { 1.0e5f, setter.high }, std::pair { -1.0e5f, setter.low } })
+        {
+            const auto out = play (setter, beyond);
+            const auto expected = play (setter, end);
+            bool same = true;
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 8192 && same; ++i)
+                    same = out.getSample (c, i) == expected.getSample (c, i);
+            EXPECT_TRUE (same) << setter.name << " " << beyond << " against " << end;
+        }
     }
 }
 

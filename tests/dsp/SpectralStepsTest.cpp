@@ -430,9 +430,13 @@ TEST (Dissonance, TableIsFixedAndPhasesRunFromTheSeed)
     Dissonance dissonance;
     dissonance.prepare (4097, 8192, 512);
     const auto& table = dissonance.getTable();
-    EXPECT_EQ (table[0], 0.0f);
-    RandomGenerator reference (16242);
-    EXPECT_EQ (table[1], reference.nextBipolar());
+    ASSERT_EQ (table.size(), 4097u);
+    // Worked out by hand from the generator's recurrence, not through it.
+    const std::pair<size_t, float> pinned[] = { { 0, 0.0f }, { 1, 0.239661813f }, { 2, 0.721243978f }, { 3, -0.360881388f },
+                                                { 4, -0.0940885544f }, { 5, 0.718558311f }, { 100, 0.510788321f },
+                                                { 2048, 0.613391519f }, { 4096, 0.929929495f } };
+    for (const auto& [index, value] : pinned)
+        EXPECT_FLOAT_EQ (table[index], value) << index;
     for (float t : table)
         ASSERT_TRUE (t >= -1.0f && t <= 1.0f);
 
