@@ -41,6 +41,7 @@ namespace
         set->loopMode = PartialSet::forwardLoop;
         set->loopStart = 8;
         set->loopEnd = 56;
+        set->computeGains(); // as a reader leaves it
         auto tone = std::make_unique<ToneColor>();
         tone->rootZone.partialSet = set.get();
         tone->partialSets.push_back (std::move (set));

@@ -20,12 +20,18 @@ namespace
         const size_t held = std::min ({ f.amplitude.size(), f.phase.size(), f.omega.size(), f.bin.size() });
         return static_cast<uint32_t> (std::min (static_cast<size_t> (f.count), held));
     }
+
+    // The first of the first count partials whose bin is above limit, in a frame whose bins ascend.
+    uint32_t firstAbove (const SpectralBuffer& f, uint32_t count, float limit) noexcept
+    {
+        return static_cast<uint32_t> (std::upper_bound (f.bin.data(), f.bin.data() + count, limit) - f.bin.data());
+    }
 }
 
 namespace SpectralFrameOps
 {
 
-void interpolateFrame (const FrameCursor& cursor, SpectralBuffer& out, std::optional<float> frequency) noexcept
+void interpolateFrame (const FrameCursor& cursor, SpectralBuffer& out, std::optional<float> frequency, float binLimit) noexcept
 {
     const PartialSet& set = *cursor.partialSet;
     const float p = cursor.position;
@@ -50,7 +56,17 @@ void interpolateFrame (const FrameCursor& cursor, SpectralBuffer& out, std::opti
     else
         out.fundamental = fundamental;
 
-    const uint32_t count = std::min ({ heldPartials (a), PartialSet::maxPartials, static_cast<uint32_t> (out.amplitude.size()) });
+    uint32_t count = std::min ({ heldPartials (a), PartialSet::maxPartials, static_cast<uint32_t> (out.amplitude.size()) });
+    const uint32_t shared = d == 0.0f ? count : std::min (count, heldPartials (b));
+    // A partial lies above the limit once both frames put it there, with a margin for rounding;
+    // past the shared partials only frame a counts.
+    if (frequency.has_value() && binLimit < std::numeric_limits<float>::infinity()
+        && a.binsAscend && (d == 0.0f || b.binsAscend))
+    {
+        const float limit = binLimit / ratio * 1.001f;
+        const uint32_t fromB = d == 0.0f ? 0 : firstAbove (b, shared, limit);
+        count = std::max (firstAbove (a, count, limit), std::min (fromB, shared));
+    }
     out.count = count;
     const float* aAmp = a.amplitude.data();
     const float* aPhase = a.phase.data();
@@ -77,12 +93,12 @@ void interpolateFrame (const FrameCursor& cursor, SpectralBuffer& out, std::opti
 
     const float gain = e * (a.setGain * a.frameGain) + d * (b.setGain * b.frameGain);
     const Vec ve = FastMath::splat (e), vd = FastMath::splat (d), g = FastMath::splat (gain);
-    const uint32_t shared = std::min (count, heldPartials (b));
+    const uint32_t common = std::min (count, shared);
     const float* bAmp = b.amplitude.data();
     const float* bPhase = b.phase.data();
     const float* bOmega = b.omega.data();
     const float* bBin = b.bin.data();
-    forLanes (shared, [&] (uint32_t j, uint32_t n) noexcept
+    forLanes (common, [&] (uint32_t j, uint32_t n) noexcept
     {
         put (amp, j, n, (ve * get (aAmp, j, n) + vd * get (bAmp, j, n)) * g);
         put (phase, j, n, ve * get (aPhase, j, n) + vd * get (bPhase, j, n));
@@ -90,7 +106,7 @@ void interpolateFrame (const FrameCursor& cursor, SpectralBuffer& out, std::opti
         put (bin, j, n, (ve * get (aBin, j, n) + vd * get (bBin, j, n)) * r);
     });
     // Partials the next frame lacks fade toward silence at this frame's frequency.
-    for (uint32_t j = shared; j < count; ++j)
+    for (uint32_t j = common; j < count; ++j)
     {
         amp[j] = e * aAmp[j] * gain;
         phase[j] = aPhase[j];

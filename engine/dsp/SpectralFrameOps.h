@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 struct FrameCursor;
@@ -15,7 +16,10 @@ namespace SpectralFrameOps
     // amplitudes. Partials the later frame lacks fade toward silence at the earlier frame's
     // frequency. With a frequency, every partial's bin and omega are also scaled by frequency /
     // the interpolated fundamental in the same pass, and a frame without a usable fundamental
-    // becomes silent (no partials). Does not move the cursor.
+    // becomes silent (no partials). Given a bin limit too, trailing partials whose scaled bins
+    // surely lie above it may be left out where the frames' bins ascend (SpectralBuffer::binsAscend).
+    // Does not move the cursor.
     void interpolateFrame (const FrameCursor& cursor, SpectralBuffer& destination,
-                           std::optional<float> frequency = std::nullopt) noexcept;
+                           std::optional<float> frequency = std::nullopt,
+                           float binLimit = std::numeric_limits<float>::infinity()) noexcept;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 static_assert (Voice::maxSources <= SourceMerger::maxEntries, "every source of a voice must fit into one merge");
 
@@ -26,6 +27,14 @@ bool VoiceSynthesiser::prepare (const float* window)
 
 void VoiceSynthesiser::renderBlock (Voice& voice, const SynthesisParameters& p, float* out) noexcept
 {
+    // Partials whose bins lie so far above the top bin that neither detuning nor spreading can
+    // bring them back are left out of the merge. Without spreading, whose energy counts them
+    // all, frames need not even be read that far.
+    const float fundamentalBins = voice.frequency * static_cast<float> (fftSize) / 44100.0f;
+    const float reach = (std::fabs (p.dissonance) + std::max (p.harmonicitySpread, 0.0f)) * fundamentalBins;
+    const float binLimit = static_cast<float> (numBins) + reach + 2.0f;
+    const float readLimit = p.harmonicitySpread > 0.0f ? std::numeric_limits<float>::infinity() : binLimit;
+
     std::array<SourceMerger::Entry, Voice::maxSources> entries;
     uint32_t n = 0;
     for (uint32_t k = 0; k < voice.sources.size(); ++k)
@@ -36,7 +45,7 @@ void VoiceSynthesiser::renderBlock (Voice& voice, const SynthesisParameters& p, 
         if (weight != 0.0f) // a source of weight 0 changes nothing in the merge
         {
             SpectralBuffer& frame = sourceFrames[n];
-            SpectralFrameOps::interpolateFrame (cursor, frame, voice.frequency);
+            SpectralFrameOps::interpolateFrame (cursor, frame, voice.frequency, readLimit);
             entries[n++] = { &frame, weight };
         }
         cursor.advance();
@@ -44,11 +53,7 @@ void VoiceSynthesiser::renderBlock (Voice& voice, const SynthesisParameters& p, 
 
     if (n > 0)
     {
-        // Partials whose bins lie so far above the top bin that neither detuning nor spreading
-        // can bring them back are left out of the merge.
-        const float fundamentalBins = voice.frequency * static_cast<float> (fftSize) / 44100.0f;
-        const float reach = (std::fabs (p.dissonance) + std::max (p.harmonicitySpread, 0.0f)) * fundamentalBins;
-        merger.merge (entries.data(), n, workFrame, static_cast<float> (numBins) + reach + 2.0f);
+        merger.merge (entries.data(), n, workFrame, binLimit);
         dissonance.apply (workFrame, voice, p.dissonance);
     }
     float* overlap = voice.overlap.data();

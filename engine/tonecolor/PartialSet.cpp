@@ -13,6 +13,15 @@ void PartialSet::allocateFrames (uint32_t n)
 
 namespace
 {
+    bool binsAscend (const SpectralBuffer& frame)
+    {
+        const size_t n = std::min (static_cast<size_t> (frame.count), frame.bin.size());
+        for (size_t j = 0; j < n; ++j)
+            if (! std::isfinite (frame.bin[j]) || (j > 0 && ! (frame.bin[j - 1] <= frame.bin[j])))
+                return false;
+        return true;
+    }
+
     // sqrt (numerator / denominator), or 1 where the ratio is undefined.
     float gainFor (float numerator, float denominator)
     {
@@ -27,7 +36,10 @@ void PartialSet::computeGains()
 {
     const auto total = (uint32_t) frames.size();
     for (auto& frame : frames)
+    {
         frame.frameGain = frame.setGain = 1.0f;
+        frame.binsAscend = binsAscend (frame);
+    }
 
     if (total == 0)
         return;

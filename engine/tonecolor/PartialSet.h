@@ -53,7 +53,7 @@ struct PartialSet
     void allocateFrames (uint32_t n);
 
     // Sets every frame's frameGain (attack levelling, then loop levelling) and the setGain
-    // that brings the loudest frame to levelDb. Zero energies give a gain of 1 rather than a
+    // that brings the loudest frame to levelDb, and notes which frames' bins ascend. Zero energies give a gain of 1 rather than a
     // division by zero; gains that would not be finite are 1.
     void computeGains();
 };

@@ -17,6 +17,7 @@ struct SpectralBuffer
     float energy = 1.0f;          // sum of the squared amplitudes
     float frameGain = 1.0f;
     float setGain = 1.0f;         // the amplitude a frame contributes is amplitude * frameGain * setGain
+    bool binsAscend = false;      // every bin finite and none below the one before (PartialSet::computeGains)
 
     // count = n and four arrays of n values (contents unspecified).
     void resize (uint32_t n);

@@ -1,6 +1,8 @@
 #include "ToneFixtures.h"
 
 #include "engine/dsp/FastMath.h"
+#include "engine/dsp/FrameCursor.h"
+#include "engine/dsp/SpectralFrameOps.h"
 #include "engine/dsp/Voice.h"
 #include "engine/dsp/VoiceSynthesiser.h"
 #include "engine/tonecolor/WindowCache.h"
@@ -83,5 +85,63 @@ TEST (LaneWidth, FourAndEightLaneVoiceBlocksAgree)
         }
         ASSERT_GT (peak, 0.05) << c0.name;
         EXPECT_LT (worst, 1e-4 * peak) << c0.name << ": peak " << peak;
+    }
+}
+
+// Without spreading, frames whose bins ascend are read only as far as a partial can still reach
+// a bin; the blocks must come out exactly as when every partial is read.
+TEST (VoiceBlocks, ReadingFramesOnlyAsFarAsAudibleChangesNothing)
+{
+    auto harmonics = [] (float f0, uint32_t variant)
+    {
+        return makeSingleZone (makeHarmonicSet (f0, 300, 16, [variant] (uint32_t frame, uint32_t h)
+        {
+            return 300.0f / float (h + 1) * (1.0f + 0.1f * float ((frame + h + variant) % 5));
+        }));
+    };
+    auto a = harmonics (100.0f, 0), b = harmonics (101.0f, 1), c = harmonics (99.0f, 2);
+    const ToneColor* const tones[] = { a.get(), b.get(), c.get() };
+    auto markAscending = [&] (bool ascending)
+    {
+        for (const ToneColor* t : tones)
+            for (auto& frame : t->partialSets[0]->frames)
+                frame.binsAscend = ascending;
+    };
+
+    // At 262 Hz partials from the 85th on (bin 4137) lie above the limit: the read stops there.
+    markAscending (true);
+    FrameCursor cursor;
+    cursor.start (a->partialSets[0].get(), 1.0f);
+    cursor.position = 3.5f;
+    SpectralBuffer frame;
+    frame.resize (4097);
+    SpectralFrameOps::interpolateFrame (cursor, frame, 262.0f, 4099.0f);
+    EXPECT_GE (frame.count, 84u);
+    EXPECT_LE (frame.count, 86u);
+
+    struct Case
+    {
+        const char* name;
+        std::array<float, 3> weights;
+        float dissonance, jitter;
+    };
+    const Case cases[] = {
+        { "morph of three", { 0.5f, 0.3f, 0.2f }, 0.0f, 0.0f },
+        { "one slot", { 1.0f, 0.0f, 0.0f }, 0.0f, 0.0f },
+        { "dissonance and jitter", { 0.2f, 0.2f, 0.6f }, 0.35f, 0.5f },
+    };
+    for (const auto& c0 : cases)
+    {
+        SynthesisParameters p;
+        p.weights = c0.weights;
+        p.dissonance = c0.dissonance;
+        p.harmonicityJitter = c0.jitter;
+        markAscending (true);
+        const auto shortened = renderVoice (false, p, tones);
+        markAscending (false);
+        const auto whole = renderVoice (false, p, tones);
+        ASSERT_EQ (shortened.size(), whole.size()) << c0.name;
+        for (size_t j = 0; j < whole.size(); ++j)
+            ASSERT_EQ (shortened[j], whole[j]) << c0.name << " sample " << j;
     }
 }

@@ -116,3 +116,26 @@ TEST (SpectralBuffer, ResizeSizesAllFourArrays)
     for (const auto* values : { &frame.amplitude, &frame.phase, &frame.omega, &frame.bin })
         EXPECT_EQ (values->size(), 4097u);
 }
+
+TEST (PartialSetGains, FramesNoteWhetherTheirBinsAscend)
+{
+    const struct { std::vector<float> bins; bool ascend; } cases[] = {
+        { {}, true },
+        { { 1.0f, 2.0f, 2.0f, 40.0f }, true },
+        { { 1.0f, 3.0f, 2.0f }, false },
+        { { 1.0f, NAN, 3.0f }, false },
+        { { INFINITY }, false },
+    };
+    PartialSet set;
+    set.allocateFrames (5);
+    for (size_t i = 0; i < 5; ++i)
+    {
+        SpectralBuffer& f = set.frames[i];
+        f.resize ((uint32_t) cases[i].bins.size());
+        std::fill (f.amplitude.begin(), f.amplitude.end(), 1.0f);
+        std::copy (cases[i].bins.begin(), cases[i].bins.end(), f.bin.begin());
+    }
+    set.computeGains();
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ (set.frames[i].binsAscend, cases[i].ascend) << i;
+}
