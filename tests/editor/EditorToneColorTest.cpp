@@ -88,3 +88,18 @@ TEST_F (EditorWithTonePack, NotLoadingMakesNoOverlay)
     juce::ImageComponent display;
     EXPECT_EQ (Overlay::createIfLoading (0, *engine, display), nullptr);
 }
+
+// A rescan reaches the open editor, and none after it is closed: the catalogue outlives editors,
+// so a listener left behind would be called on freed memory (ASan).
+TEST_F (EditorWithTonePack, ARescanReachesTheOpenEditorAndNotAClosedOne)
+{
+    choose (1, 2);
+    ASSERT_TRUE (waitUntilLoaded (1));
+    auto* knob = child<juce::Slider> ("MorphB");
+    knob->setTooltip ("stale");
+    engine->getCatalogue().notifyListeners();
+    EXPECT_EQ (knob->getTooltip(), "Tone 2");
+
+    editor.reset();
+    engine->getCatalogue().notifyListeners();
+}

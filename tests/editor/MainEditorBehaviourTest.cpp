@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "MessagePump.h"
 #include "presets/manager/PresetTreeItems.h"
 
 namespace
@@ -199,4 +200,79 @@ TEST_F (EditorFixture, KeysGoToTheBrowserThenTheKeyboardAndStopAtTheEditor)
     // A key for the on-screen keyboard, and one nobody wants, are consumed all the same.
     EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('a')));
     EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::F5Key)));
+}
+
+// A host (or a preset, or a controller) moving a morph knob's parameter: the linker's poll finds
+// it, the pad and all three knobs follow, and the editor tells the host nothing back.
+TEST_F (MorphFixture, MorphParametersSetOnTheEngineReachThePadAndKnobsThroughThePoll)
+{
+    const char* knobs[] = { "MorphA", "MorphB", "MorphC" };
+    for (int index : { 8, 9, 10 })
+    {
+        SCOPED_TRACE (index);
+        engine->getParameters()[8]->setValue (0.2f);
+        engine->getParameters()[9]->setValue (0.2f);
+        engine->getParameters()[10]->setValue (0.2f);
+        MessagePump::forMilliseconds (60);
+        const auto before = padWeights (pad());
+        host.events.clear();
+
+        engine->getParameters()[index]->setValue (0.9f);
+        ASSERT_TRUE (MessagePump::until ([&] { return padWeights (pad()) != before; }));
+        const auto weights = engine->getWeights();
+        EXPECT_EQ (padWeights (pad()), (std::array<float, 3> { weights[0], weights[1], weights[2] }));
+        // The knobs show the weights.
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR (knob (knobs[k]).getValue(), weights[(size_t) k], 1.0e-6) << knobs[k];
+        EXPECT_GT (weights[(size_t) index - 8], before[(size_t) index - 8]);
+        EXPECT_TRUE (host.events.isEmpty()) << host.events.joinIntoString (", ");
+    }
+}
+
+// The value marks and the knobs' glows show the editor's tinted copies, so a new blend colours
+// them all: every coloured pixel they show takes the blend's hue.
+TEST_F (MorphFixture, MarksAndKnobSkinsShowTheTintedCopies)
+{
+    auto hueDistance = [] (float a, float b) { const auto d = std::abs (a - b); return juce::jmin (d, 1.0f - d); };
+    // The coloured pixels of an image and whether all of them have the hue.
+    auto colouredPixels = [&] (const juce::Image& image, float hue, bool& allOfHue)
+    {
+        int count = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto p = image.getPixelAt (x, y);
+                if (p.getAlpha() < 128 || p.getSaturation() < 0.3f || p.getBrightness() < 0.2f)
+                    continue;
+                ++count;
+                allOfHue = allOfHue && hueDistance (p.getHue(), hue) < 0.05f;
+            }
+        return count;
+    };
+
+    const char* marks[] = { "AttackMinus", "HarmonicityMinus", "MorphBMinus", "AttackZero", "DissonanceZero",
+                            "PortamentoZero", "ReleasePlus", "ModulationRatePlus", "MorphCPlus" };
+    const char* knobs[] = { "Attack", "Harmonicity", "MorphA", "MorphC" };
+    const struct { float a, b, c; } blends[] = { { 1.0f, 0.0f, 0.0f }, { 0.0f, 1.0f, 0.0f }, { 0.0f, 0.0f, 1.0f } };
+    for (const auto& blend : blends)
+    {
+        pad().setWeights (blend.a, blend.b, blend.c);
+        editor->morphPadMoved (pad());
+        const auto hue = editor->getLastMorphColour().getHue();
+        SCOPED_TRACE (editor->getLastMorphColour().toDisplayString (false).toStdString());
+
+        for (auto* name : marks)
+        {
+            bool allOfHue = true;
+            EXPECT_GT (colouredPixels (child<juce::ImageComponent> (name)->getImage(), hue, allOfHue), 0) << name;
+            EXPECT_TRUE (allOfHue) << name;
+        }
+        for (auto* name : knobs)
+        {
+            auto& k = knob (name);
+            bool allOfHue = true;
+            EXPECT_GT (colouredPixels (k.createComponentSnapshot (k.getLocalBounds()), hue, allOfHue), 0) << name;
+            EXPECT_TRUE (allOfHue) << name;
+        }
+    }
 }

@@ -2,12 +2,11 @@
 
 #include "SyntheticMouse.h"
 #include "MessagePump.h"
+#include "RealInput.h"
 #include "ScreenPixels.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
 
 using Morvellan::GUI::TriangularMorphPad;
 
@@ -34,12 +33,6 @@ namespace
         void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (colour)); }
         static constexpr juce::uint32 colour = 0xff3366cc;
     };
-
-    // Real pointer and key events from outside the process.
-    void xdotool (const char* arguments)
-    {
-        ASSERT_EQ (std::system ((std::string ("xdotool ") + arguments).c_str()), 0) << arguments;
-    }
 
     class MouseLockTest : public testing::Test
     {
@@ -118,7 +111,7 @@ TEST_F (MouseLockTest, TheScreenStaysAsItWasWhileLocked)
     ASSERT_TRUE (MessagePump::until ([&] { return redirector.isShowing(); }));
     // A real move steers the gem, so only a window that paints a live copy shows it moved.
     const auto startedAt = pad.getWeightedPoint();
-    xdotool ("mousemove_relative -- 40 0");
+    RealInput::xdotool ("mousemove_relative -- 40 0");
     ASSERT_TRUE (MessagePump::until ([&] { return pad.getWeightedPoint() != startedAt; }));
 
     auto expected = before;
@@ -137,7 +130,7 @@ TEST_F (MouseLockTest, RealMovesSteerByATenthAndThePointerReturnsToThePadCentre)
     ASSERT_TRUE (MessagePump::until ([&] { return juce::Desktop::getMousePosition() == padCentre(); }));
 
     const auto startedAt = pad.getWeightedPoint();
-    xdotool ("mousemove_relative -- 30 -20");
+    RealInput::xdotool ("mousemove_relative -- 30 -20");
     ASSERT_TRUE (MessagePump::until ([&] { return pad.getWeightedPoint() != startedAt; }));
     EXPECT_TRUE (MessagePump::until ([&] { return juce::Desktop::getMousePosition() == padCentre(); }));
     MessagePump::forMilliseconds (100);
@@ -173,7 +166,7 @@ TEST_F (MouseLockTest, EscapeOnTheKeyboardUnlocksAndTheFocusComesBack)
             return redirector.hasKeyboardFocus (false) && ScreenPixels::focusedWindow() == windowHandle (redirector);
         }));
 
-        xdotool ("key Escape");
+        RealInput::xdotool ("key Escape");
         ASSERT_TRUE (MessagePump::until ([&] { return ! redirector.isLocked(); }));
         EXPECT_TRUE (MessagePump::until ([&] { return focusIsBack (componentFocused); }));
     }

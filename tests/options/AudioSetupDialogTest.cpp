@@ -2,6 +2,7 @@
 // and what it changes in the engine.
 #include "engine/processor/AudioEngine.h"
 #include "gui/options/AudioSetupDialog.h"
+#include "gui/morphpad/TriangularMorphPad.h"
 #include "gui/options/EditorOptions.h"
 #include "gui/lookandfeel/VandrellLookAndFeel.h"
 #include "layouts/ResourceManager.h"
@@ -248,6 +249,19 @@ TEST_F (AudioSetupDialogTest, ChoicesReachTheOpenEditor)
         toggle (dialog, "EnableCPUWarn").setToggleState (false, juce::sendNotificationSync);
         EXPECT_FALSE (options->isCpuWarningEnabled());
         EXPECT_FALSE (warning.isVisible());
+
+        // Whether locking the mouse shows the editor's lock display.
+        auto& redirector = child<Morvellan::GUI::TriangularMorphPad> (editor.get(), "MorphPad").getMouseLockRedirector();
+        auto& lockDisplay = child<juce::Component> (editor.get(), "MouseLockDisplay");
+        for (bool indicate : { false, true })
+        {
+            SCOPED_TRACE (indicate ? "on" : "off");
+            toggle (dialog, "EnableLockIndication").setToggleState (indicate, juce::sendNotificationSync);
+            redirector.lock();
+            EXPECT_EQ (lockDisplay.isVisible(), indicate);
+            redirector.unlock();
+            EXPECT_FALSE (lockDisplay.isVisible());
+        }
     }
     engine->editorBeingDeleted (editor.get());
 }

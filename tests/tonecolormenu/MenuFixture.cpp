@@ -5,8 +5,14 @@
 
 MenuFixture::~MenuFixture()
 {
+    releaseCatalogue();
+}
+
+void MenuFixture::releaseCatalogue()
+{
     if (shared != nullptr)
         ToneColorManager::releaseSharedInstance();
+    shared = nullptr;
 }
 
 void MenuFixture::listPack (const juce::String& folder)

@@ -17,8 +17,10 @@ protected:
     // A pack scanned as folders: paths relative to the pack, e.g. "One/a.tone".
     void writeFolderPack (const juce::String& folder, const juce::StringArray& tonePaths);
 
-    // Builds the shared catalogue from the packs written so far; released by the fixture.
+    // Builds the shared catalogue from the packs written so far; released by the fixture, or
+    // earlier by releaseCatalogue().
     ToneColorManager& catalogue();
+    void releaseCatalogue();
     int indexOf (const juce::String& name);
 
     Morvellan::Testing::TemporaryHome home;

@@ -4,6 +4,7 @@
 
 #include "SyntheticMouse.h"
 #include "MessagePump.h"
+#include "RealInput.h"
 
 #include <gmock/gmock.h>
 
@@ -79,6 +80,53 @@ TEST_F (MenuOnScreenTest, StarPressesKeepTheMenuOpenAndAReleaseRightOfTheStarCho
     item->mouseUp (SyntheticMouse::event (*item, { (float) h + 1.0f, 5.0f }));
     EXPECT_TRUE (MessagePump::until ([&] { return result != -1; }));
     EXPECT_EQ (result, cello);
+}
+
+// Real clicks, through the menu window's own mouse handling: the star toggles the favourite and
+// leaves the menu open with nothing chosen; a click right of the star chooses.
+TEST_F (MenuOnScreenTest, RealClicksOnTheStarToggleTheFavouriteAndKeepTheMenuOpen)
+{
+    showMenu();
+    auto* item = showingItem (cello); // kept alive by the menu window; the catalogue's menu goes stale
+    ASSERT_NE (item, nullptr);
+    const auto h = item->getHeight();
+
+    RealInput::moveTo (item->localPointToGlobal (juce::Point<int> (h / 2, h / 2)));
+    MessagePump::forMilliseconds (100);
+    for (bool favourite : { true, false })
+    {
+        SCOPED_TRACE (favourite ? "first click" : "second click");
+        RealInput::click();
+        EXPECT_TRUE (MessagePump::until ([&] { return catalogue().isFavorite (cello) == favourite; }));
+        MessagePump::forMilliseconds (100);
+        EXPECT_EQ (result, -1);
+        EXPECT_TRUE (item->isShowing());
+    }
+
+    RealInput::moveTo (item->localPointToGlobal (juce::Point<int> (h * 3, h / 2)));
+    MessagePump::forMilliseconds (100);
+    RealInput::click();
+    EXPECT_TRUE (MessagePump::until ([&] { return result != -1; }));
+    EXPECT_EQ (result, cello);
+    EXPECT_FALSE (catalogue().isFavorite (cello));
+}
+
+// The hover helper listens to every mouse move on the desktop; once the catalogue and with it the
+// last item are gone, a real move must reach nothing freed (ASan reads the listener list).
+TEST_F (MenuOnScreenTest, TheHoverHelperGoesWithTheCatalogue)
+{
+    showMenu();
+    ASSERT_NE (showingItem (cello), nullptr);
+    ASSERT_NE (Item::FavoriteHoverHelper::getInstance(), nullptr);
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE (MessagePump::until ([&] { return result == 0; }));
+    MessagePump::forMilliseconds (100);
+
+    releaseCatalogue();
+    EXPECT_EQ (Item::FavoriteHoverHelper::getInstance(), nullptr);
+    RealInput::xdotool ("mousemove_relative 30 30");
+    RealInput::xdotool ("mousemove_relative -- -30 -30");
+    MessagePump::forMilliseconds (200);
 }
 
 TEST_F (MenuOnScreenTest, StarLightsUpWhileTheMouseIsOverIt)
