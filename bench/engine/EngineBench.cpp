@@ -7,7 +7,7 @@
 // block (a note released and struck again, a controller, pitch bend), the core's turn makes the
 // same note calls and renders in the same pieces itself.
 //
-// IdleBlock: no notes, the echoes died away; processBlock beside clearing the same block.
+// IdleBlock: no notes, the echoes died away; processBlock beside writing zeros into the same block.
 #include "bench/support/BenchTiming.h"
 #include "engine/processor/AudioEngine.h"
 #include "tests/engine/TestTone.h"
@@ -127,6 +127,14 @@ namespace
     void EngineOverCore (benchmark::State& state) { engineOverCore (state, false); }
     void EngineOverCoreWithMidi (benchmark::State& state) { engineOverCore (state, true); }
 
+    // Zeros written into every channel (AudioBuffer::clear skips a buffer it knows is clear).
+    void clearChannels (juce::AudioBuffer<float>& buffer)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            juce::FloatVectorOperations::clear (buffer.getWritePointer (c), buffer.getNumSamples());
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
     void IdleBlock (benchmark::State& state)
     {
         environment();
@@ -141,14 +149,14 @@ namespace
         for (int b = 0; b < 1000; ++b)
             processBlock (*engine, buffer, midi);
 
+        // Timed a hundred blocks at a time: a block takes less than reading the clock.
         Clock::duration idleTime {}, clearTime {};
         for (auto _ : state)
         {
-            for (int b = 0; b < blocksPerIteration; ++b)
+            for (int b = 0; b < blocksPerIteration; b += 100)
             {
-                BenchTiming::timeInto (idleTime, [&] { processBlock (*engine, buffer, midi); });
-                BenchTiming::timeInto (clearTime, [&] { buffer.clear(); });
-                benchmark::DoNotOptimize (buffer.getReadPointer (0));
+                BenchTiming::timeInto (idleTime, [&] { for (int i = 0; i < 100; ++i) processBlock (*engine, buffer, midi); });
+                BenchTiming::timeInto (clearTime, [&] { for (int i = 0; i < 100; ++i) clearChannels (buffer); });
             }
         }
         const double blocks = double (state.iterations()) * blocksPerIteration;

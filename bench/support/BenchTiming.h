@@ -7,10 +7,27 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 
 namespace BenchTiming
 {
-    using Clock = std::chrono::steady_clock;
+    // The calling thread's processor time: on a machine whose every core is shared, time spent
+    // descheduled would otherwise land on whichever step happened to be running.
+    struct Clock
+    {
+        using duration = std::chrono::nanoseconds;
+        using rep = duration::rep;
+        using period = duration::period;
+        using time_point = std::chrono::time_point<Clock>;
+        static constexpr bool is_steady = true;
+
+        static time_point now() noexcept
+        {
+            timespec t {};
+            clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+            return time_point (duration (std::chrono::seconds (t.tv_sec) + std::chrono::nanoseconds (t.tv_nsec)));
+        }
+    };
 
     // Runs step and adds the time it took to total.
     template <typename Step>

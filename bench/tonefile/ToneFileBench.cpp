@@ -1,5 +1,6 @@
 // Reading a large tone colour (about 26 MB of frames), beside a plain zlib inflate of the same
 // frame payloads: the inflate is the floor the reader's unscrambling and parsing add to.
+#include "bench/support/BenchTiming.h"
 #include "tests/tonefile/ToneFixtures.h"
 
 #include "engine/datafile/ChunkReader.h"
@@ -50,17 +51,21 @@ namespace
         return total;
     }
 
+    bool readOnce (const juce::MemoryBlock& bytes)
+    {
+        juce::MemoryInputStream in (bytes, false);
+        MorvellanDataFile::ChunkReader reader (&in, false, true);
+        ToneColor tone;
+        const bool read = MorvellanDataFile::readToneFile (reader, tone);
+        benchmark::DoNotOptimize (tone.partialSets.data());
+        return read;
+    }
+
     void readFile (benchmark::State& state, const juce::MemoryBlock& bytes)
     {
         for (auto _ : state)
-        {
-            juce::MemoryInputStream in (bytes, false);
-            MorvellanDataFile::ChunkReader reader (&in, false, true);
-            ToneColor tone;
-            if (! MorvellanDataFile::readToneFile (reader, tone))
+            if (! readOnce (bytes))
                 state.SkipWithError ("the file did not read");
-            benchmark::DoNotOptimize (tone.partialSets.data());
-        }
         state.SetBytesProcessed (state.iterations() * frameBytes());
         state.counters["fileMB"] = (double) bytes.getSize() / 1.0e6;
     }
@@ -77,39 +82,72 @@ namespace
 
     // The baseline: every frame payload deflated on its own, as the file stores them, and
     // inflated with zlib into one reused buffer.
-    void InflateFramePayloads (benchmark::State& state)
+    class FramePayloads
     {
-        std::vector<std::vector<Bytef>> deflated;
-        uLongf largest = 0;
-        for (const auto& set : largeToneColor().partialSets)
+    public:
+        FramePayloads()
         {
-            for (const auto& frame : set->frames)
-            {
-                const auto payload = W::frameChunk (frame, {}).getPayload();
-                std::vector<Bytef> packed (compressBound ((uLong) payload.getSize()));
-                uLongf packedSize = (uLongf) packed.size();
-                compress2 (packed.data(), &packedSize, static_cast<const Bytef*> (payload.getData()), (uLong) payload.getSize(), 9);
-                packed.resize (packedSize);
-                deflated.push_back (std::move (packed));
-                largest = std::max (largest, (uLongf) payload.getSize());
-            }
+            uLongf largest = 0;
+            for (const auto& set : largeToneColor().partialSets)
+                for (const auto& frame : set->frames)
+                {
+                    const auto payload = W::frameChunk (frame, {}).getPayload();
+                    std::vector<Bytef> packed (compressBound ((uLong) payload.getSize()));
+                    uLongf packedSize = (uLongf) packed.size();
+                    compress2 (packed.data(), &packedSize, static_cast<const Bytef*> (payload.getData()), (uLong) payload.getSize(), 9);
+                    packed.resize (packedSize);
+                    deflated.push_back (std::move (packed));
+                    largest = std::max (largest, (uLongf) payload.getSize());
+                }
+            out.resize (largest);
         }
 
-        std::vector<Bytef> out (largest);
-        for (auto _ : state)
+        bool inflate()
         {
             for (const auto& packed : deflated)
             {
                 uLongf size = (uLongf) out.size();
                 if (uncompress (out.data(), &size, packed.data(), (uLong) packed.size()) != Z_OK)
-                    state.SkipWithError ("inflate failed");
+                    return false;
             }
             benchmark::DoNotOptimize (out.data());
+            return true;
         }
+
+    private:
+        std::vector<std::vector<Bytef>> deflated;
+        std::vector<Bytef> out;
+    };
+
+    void InflateFramePayloads (benchmark::State& state)
+    {
+        FramePayloads payloads;
+        for (auto _ : state)
+            if (! payloads.inflate())
+                state.SkipWithError ("inflate failed");
         state.SetBytesProcessed (state.iterations() * frameBytes());
+    }
+
+    // The stored file read and the baseline inflated in turns, so that the machine's load falls
+    // on both: "over_inflate" is the reader's time over the inflate's.
+    void ReadAgainstInflate (benchmark::State& state)
+    {
+        const auto& bytes = fileIn (W::ChunkStyle::fallback(), 0);
+        FramePayloads payloads;
+        BenchTiming::Clock::duration readTime {}, inflateTime {};
+        for (auto _ : state)
+        {
+            bool ok = true;
+            BenchTiming::timeInto (readTime, [&] { ok = readOnce (bytes); });
+            BenchTiming::timeInto (inflateTime, [&] { ok = payloads.inflate() && ok; });
+            if (! ok)
+                state.SkipWithError ("the file did not read");
+        }
+        state.counters["over_inflate"] = BenchTiming::ratio (readTime, inflateTime);
     }
 }
 
 BENCHMARK (InflateFramePayloads)->Unit (benchmark::kMillisecond);
 BENCHMARK (ReadScrambledCompressed)->Unit (benchmark::kMillisecond);
 BENCHMARK (ReadPlain)->Unit (benchmark::kMillisecond);
+BENCHMARK (ReadAgainstInflate)->Unit (benchmark::kMillisecond)->UseRealTime();

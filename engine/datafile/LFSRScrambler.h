@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // The scrambler of the data-file format, shared by the reader and the writer: a 32-bit
 // linear-feedback shift register whose output is XORed onto the payload bytes. A forward step
@@ -62,16 +63,31 @@ namespace MorvellanDataFile::LFSR
 
     // XORs data with the keystream of state, in place, and advances state past it. The same call
     // scrambles and unscrambles; any split of the data into calls gives the same bytes.
+    //
+    // The keystream is the register's bits in the order they leave bit 0, so the state is its
+    // next 32 bits and every later bit obeys b[i + 32] = b[i] ^ b[i + 1] ^ b[i + 2] ^ b[i + 22].
+    // Squared over GF(2) that recurrence is b[i + 64] = b[i] ^ b[i + 2] ^ b[i + 4] ^ b[i + 44],
+    // which takes 16 new bits at once from a window of the next 64: eight bytes in four steps,
+    // where the byte steps take eight.
     inline void apply (uint32_t& state, uint8_t* data, size_t size) noexcept
     {
         size_t i = 0;
-        for (; i + 4 <= size; i += 4)
+        if (size >= 8)
         {
-            data[i] ^= (uint8_t) state;
-            data[i + 1] ^= (uint8_t) (state >> 8);
-            data[i + 2] ^= (uint8_t) (state >> 16);
-            data[i + 3] ^= (uint8_t) (state >> 24);
-            state = stepForwardWord (state);
+            uint64_t window = state | (uint64_t { stepForwardWord (state) } << 32);
+            for (; i + 8 <= size; i += 8)
+            {
+                uint64_t bytes;
+                std::memcpy (&bytes, data + i, sizeof bytes);
+                bytes ^= window; // the bytes in the order they leave the register: little-endian
+                std::memcpy (data + i, &bytes, sizeof bytes);
+                for (int step = 0; step < 4; ++step)
+                {
+                    const uint64_t next = (window ^ (window >> 2) ^ (window >> 4) ^ (window >> 44)) & 0xffffu;
+                    window = (window >> 16) | (next << 48);
+                }
+            }
+            state = static_cast<uint32_t> (window);
         }
         for (; i < size; ++i)
         {

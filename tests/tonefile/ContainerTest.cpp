@@ -82,6 +82,27 @@ TEST (Scrambler, StepsUndoAndBatchLikeSingleSteps)
     }
 }
 
+// apply takes the keystream eight bytes at a time; it must be the byte steps' stream.
+TEST (Scrambler, ApplyXorsTheByteStepsKeystream)
+{
+    for (uint32_t start : { 1u, 0x80000000u, 0xdeadbeefu, LFSR::fixedStartState })
+        for (size_t size : std::initializer_list<size_t> { 0, 3, 8, 13, 64, 1001 })
+        {
+            std::vector<uint8_t> data (size), expected (size);
+            uint32_t reference = start;
+            for (size_t i = 0; i < size; ++i)
+            {
+                data[i] = (uint8_t) (i * 37);
+                expected[i] = (uint8_t) (data[i] ^ (uint8_t) reference);
+                reference = LFSR::stepForwardByte (reference);
+            }
+            uint32_t state = start;
+            LFSR::apply (state, data.data(), size);
+            EXPECT_EQ (data, expected) << start << " " << size;
+            EXPECT_EQ (state, reference) << start << " " << size;
+        }
+}
+
 TEST (ChunkReader, WrongMagicGivesNoChunk)
 {
     for (const char* start : { "MvDG", "mvdf", "Mv", "" })
