@@ -166,13 +166,13 @@ void MainEditorComponent::createChildren()
     morphPad->setName ("MorphPad");
     addAndMakeVisible (morphPad);
 
-    auto browser = engine.getPresetManager().getPresetTreeComponent();
+    auto* browser = engine.getPresetManager().getPresetTreeComponent();
     browser->setName ("PresetTree");
     browser->setTreeLookAndFeel (new PresetManagerLookAndFeel());
     browser->setColour (Browser::textColourId, juce::Colour (0xffffffff));
     browser->setColour (Browser::highlightedTextColourId, juce::Colour (0xff000000));
-    presetBrowser = browser.release();
-    addChildComponent (presetBrowser);
+    presetBrowser = browser;
+    addChildComponent (browser);
 
     int channel = 0;
     for (auto* name : { "LeftMeter", "RightMeter" })
@@ -198,12 +198,13 @@ void MainEditorComponent::bindLayout()
         if (auto* label = dynamic_cast<juce::Label*> (Morvellan::Resources::findChildByName (bar, "PresetNameLabel")))
             label->removeColour (juce::TextEditor::backgroundColourId);
     }
-    for (auto* c : presetBrowser->getChildren())
-        if (auto* tree = dynamic_cast<juce::TreeView*> (c))
-        {
-            tree->getViewport()->setScrollBarThickness (6);
-            tree->setIndentSize (16);
-        }
+    if (presetBrowser != nullptr)
+        for (auto* c : presetBrowser->getChildren())
+            if (auto* tree = dynamic_cast<juce::TreeView*> (c))
+            {
+                tree->getViewport()->setScrollBarThickness (6);
+                tree->setIndentSize (16);
+            }
 
     Morvellan::Misc::ApplicationPropertiesUser settings ("Vandrell");
 
@@ -310,7 +311,7 @@ void MainEditorComponent::bindImages()
 
 void MainEditorComponent::bindBrowser()
 {
-    auto* browser = dynamic_cast<Browser*> (presetBrowser);
+    auto* browser = dynamic_cast<Browser*> (presetBrowser.getComponent());
     if (browser == nullptr)
         return;
     auto& look = getLookAndFeel();

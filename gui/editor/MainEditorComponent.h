@@ -150,7 +150,8 @@ private:
     juce::Component* cpuWarningDisplay = nullptr;
     juce::Component* cpuOverloadDisplay = nullptr;
     bool cpuWarningEnabled = true;
-    juce::Component* presetBrowser = nullptr;
+    // Owned as a child; the preset manager deletes it first if it goes before the editor.
+    juce::Component::SafePointer<juce::Component> presetBrowser;
     Morvellan::GUI::BeepFreeMidiKeyboard* keyboard = nullptr;
     std::vector<std::unique_ptr<HighlightUpdater>> highlightUpdaters;
     std::vector<std::unique_ptr<juce::LookAndFeel>> skins;

@@ -32,17 +32,25 @@ PresetManager::NameEditorHost& PresetManager::inPlaceNameEditor()
 }
 
 //==============================================================================
-Questioner* Questioner::open (FileRepresentingItem& item)
+void Questioner::open (FileRepresentingItem& item)
 {
-    auto* manager = findPresetManager (&item);
-    if (manager == nullptr)
-        return nullptr;
+    if (findPresetManager (&item) == nullptr)
+        return;
 
+    // A new row, or one inside a folder that just opened, exists only once the tree has laid it out.
     item.reveal();
-    juce::Component* target = item.getRow();
-    if (target == nullptr || ! target->isShowing())
-        target = manager->getPresetNameLabel();
-    return target != nullptr ? new PresetNameQuestioner (item, *target) : nullptr;
+    item.whenLaidOut ([] (PresetTreeItemBase& revealed)
+                      {
+                          auto* named = dynamic_cast<FileRepresentingItem*> (&revealed);
+                          auto* manager = findPresetManager (&revealed);
+                          if (named == nullptr || manager == nullptr)
+                              return;
+                          juce::Component* target = named->getRow();
+                          if (target == nullptr || ! target->isShowing())
+                              target = manager->getPresetNameLabel();
+                          if (target != nullptr)
+                              new PresetNameQuestioner (*named, *target);
+                      });
 }
 
 Questioner::PresetNameQuestioner (FileRepresentingItem& itemToName, juce::Component& targetToCover)
@@ -67,10 +75,26 @@ Questioner::PresetNameQuestioner (FileRepresentingItem& itemToName, juce::Compon
     targetToCover.addAndMakeVisible (editor);
     editor.toFront (false);
     editor.grabKeyboardFocus();
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+void Questioner::NameField::focusLost (FocusChangeType cause)
+{
+    toldOfFocusLoss = true;
+    juce::TextEditor::focusLost (cause);
+}
+
+// A focus taken from the editor without telling it is taken back; a loss it was told of ends it.
+void Questioner::globalFocusChanged (juce::Component* focused)
+{
+    if (! finished && ! editor.toldOfFocusLoss && ! editor.hasKeyboardFocus (false)
+        && focused != nullptr && focused->getPeer() == editor.getPeer())
+        editor.grabKeyboardFocus();
 }
 
 Questioner::~PresetNameQuestioner()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     cancelPendingUpdate();
     editor.removeListener (this);
     if (target != nullptr)

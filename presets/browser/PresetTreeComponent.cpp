@@ -22,11 +22,15 @@ namespace
     }
 }
 
-std::unique_ptr<PresetManager::PresetTreeComponent> PresetManager::getPresetTreeComponent()
+PresetManager::PresetTreeComponent* PresetManager::getPresetTreeComponent()
 {
-    auto component = std::make_unique<PresetTreeComponent> (this);
-    browser = component.get();
-    component->postCommandMessage (0);
+    if (auto* existing = dynamic_cast<PresetTreeComponent*> (browser.getComponent()))
+        return existing;
+
+    auto* component = new PresetTreeComponent (this);
+    browser = component;
+    if (currentItem != nullptr)
+        component->postCommandMessage (0);
     return component;
 }
 

@@ -65,6 +65,7 @@ PresetManager::~PresetManager()
         if (button != nullptr)
             button->removeListener (this);
 
+    delete browser.getComponent(); // detaches its views from the trees while they still exist
     currentItem = nullptr;
     favoriteList.reset(); // entries refer to the file items, so they go first
     rootItem.reset();

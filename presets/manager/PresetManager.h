@@ -82,9 +82,10 @@ namespace Morvellan::Misc
         // The editor over an item's row or the name label; what the manager uses until told otherwise.
         static NameEditorHost& inPlaceNameEditor();
 
-        // A new browser over both trees; the caller owns it. The manager keeps its selection on
-        // the current preset for as long as it lives.
-        std::unique_ptr<PresetTreeComponent> getPresetTreeComponent();
+        // The browser over both trees: made on the first call and again once its owner deleted
+        // it, otherwise the one that exists. The caller adds it to its component tree and owns it;
+        // a browser still there when the manager goes is deleted first, so none outlives the trees.
+        PresetTreeComponent* getPresetTreeComponent();
         // Null restores the alert window.
         void setWarningNotifier (WarningNotifier* notifier) noexcept;
 

@@ -60,8 +60,34 @@ void PresetManager::PresetTreeItemBase::reveal()
 {
     for (auto* parent = getParentItem(); parent != nullptr; parent = parent->getParentItem())
         parent->setOpen (true);
-    if (auto* view = getOwnerView())
-        view->scrollToKeepItemVisible (this);
+    whenLaidOut ([] (PresetTreeItemBase& item)
+                 {
+                     if (auto* view = item.getOwnerView())
+                         view->scrollToKeepItemVisible (&item);
+                 });
+}
+
+void PresetManager::PresetTreeItemBase::whenLaidOut (std::function<void (PresetTreeItemBase&)> action)
+{
+    auto* view = getOwnerView();
+    if (view == nullptr)
+    {
+        action (*this);
+        return;
+    }
+
+    // The view's own update is already queued, so this call comes after it. The item is found
+    // again by its identifier: it may have been deleted by then.
+    juce::MessageManager::callAsync ([view = juce::Component::SafePointer<juce::TreeView> (view),
+                                      id = getItemIdentifierString(), action = std::move (action)]
+                                     {
+                                         if (view == nullptr)
+                                             return;
+                                         auto* manager = findPresetManager (view->getRootItem());
+                                         auto* item = manager != nullptr ? manager->findItemById (id) : nullptr;
+                                         if (item != nullptr && item->getOwnerView() == view.getComponent())
+                                             action (*item);
+                                     });
 }
 
 bool PresetManager::PresetTreeItemBase::activateFirstPreset (bool backwards)

@@ -60,8 +60,14 @@ namespace Morvellan::Misc
         std::unique_ptr<juce::Component> createItemComponent() override;
         juce::Component* getRow() const noexcept { return row.getComponent(); }
 
-        // Opens every parent and scrolls the tree view (if any) to the item.
+        // Opens every parent and, once the tree view (if any) has laid that out, scrolls it to
+        // the item.
         void reveal();
+
+        // Runs action on this item once its tree view has laid out what is pending (a view
+        // places new and newly opened rows through the message loop, not at once); at once when
+        // no view shows the item; never when the view or the item went meanwhile.
+        void whenLaidOut (std::function<void (PresetTreeItemBase&)> action);
 
         // The walk in tree order, wrapping at the root: the first preset at or inside this item,
         // or the next one after it. Ends without activating anything in a tree without presets.

@@ -40,7 +40,7 @@ public:
         write (factoryFolder(), { "Bass/Deep.prs", "Organ.prs" });
         write (userFolder(), { "Leads/Saw.prs", "Leads/Square.prs", "Empty/", "Pad.prs" });
         manager = makeManager();
-        browser = manager->getPresetTreeComponent();
+        browser.reset (manager->getPresetTreeComponent());
         browser->setSize (200, 400);
     }
 

@@ -1,4 +1,5 @@
 #include "BrowserFixture.h"
+#include "MessagePump.h"
 
 using Questioner = PresetManager::FileRepresentingItem::PresetNameQuestioner;
 
@@ -44,11 +45,16 @@ public:
     }
 
     PresetManager::FileRepresentingItem& pad() { return item<PresetManager::FileRepresentingItem> (userRoot + "/Pad"); }
+
+    // Where openNameEditor puts it while the browser is not on screen.
+    Questioner* overLabel() { return new Questioner (pad(), controls.label); }
 };
 
 TEST_F (NameQuestionerFixture, WithoutAShowingRowTheEditorCoversTheNameLabel)
 {
     pad().openNameEditor();
+    EXPECT_EQ (editorOver (controls.label), nullptr) << "opens once the tree has laid out the row";
+    MessagePump::pending();
     auto* editor = editorOver (controls.label);
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getBounds(), controls.label.getLocalBounds());
@@ -69,6 +75,7 @@ TEST_F (NameQuestionerFixture, OverARowTheEditorTakesTheTextArea)
     // Deleting the row takes the editor with it at once.
     row.reset();
     pad().openNameEditor();
+    MessagePump::pending();
     EXPECT_NE (editorOver (controls.label), nullptr);
 }
 
@@ -82,15 +89,14 @@ TEST_F (NameQuestionerFixture, OnlyTheAllowedCharactersAreTyped)
     };
     for (const auto& c : cases)
     {
-        auto* questioner = Questioner::open (pad());
-        ASSERT_NE (questioner, nullptr);
+        auto* questioner = overLabel();
         type (questioner->getEditor(), juce::String::fromUTF8 (c.typed));
         EXPECT_EQ (questioner->getEditor().getText(), c.shown) << c.typed;
         questioner->textEditorEscapeKeyPressed (questioner->getEditor());
     }
 
     // Any length goes.
-    auto* questioner = Questioner::open (pad());
+    auto* questioner = overLabel();
     type (questioner->getEditor(), juce::String::repeatedString ("x", 300));
     EXPECT_EQ (questioner->getEditor().getText().length(), 300);
 }
@@ -99,14 +105,13 @@ TEST_F (NameQuestionerFixture, OnlyTheAllowedCharactersAreTyped)
 // questioner's answers to those reports are called here directly.
 TEST_F (NameQuestionerFixture, ReturnRenamesEscapeAndFocusLossKeepTheName)
 {
-    auto* questioner = Questioner::open (pad());
-    ASSERT_NE (questioner, nullptr);
+    auto* questioner = overLabel();
     type (questioner->getEditor(), "Other");
     questioner->textEditorEscapeKeyPressed (questioner->getEditor());
     EXPECT_FALSE (questioner->getEditor().isVisible());
     EXPECT_TRUE (userFolder().getChildFile ("Pad.prs").existsAsFile());
 
-    questioner = Questioner::open (pad());
+    questioner = overLabel();
     type (questioner->getEditor(), "Other");
     questioner->textEditorFocusLost (questioner->getEditor());
     // A Return reported after the editor closed changes nothing.
@@ -114,7 +119,7 @@ TEST_F (NameQuestionerFixture, ReturnRenamesEscapeAndFocusLossKeepTheName)
     EXPECT_TRUE (userFolder().getChildFile ("Pad.prs").existsAsFile());
 
     auto* padItem = &pad();
-    questioner = Questioner::open (pad());
+    questioner = overLabel();
     type (questioner->getEditor(), "Warm Pad");
     questioner->textEditorReturnKeyPressed (questioner->getEditor());
     EXPECT_FALSE (questioner->getEditor().isVisible());
@@ -124,7 +129,7 @@ TEST_F (NameQuestionerFixture, ReturnRenamesEscapeAndFocusLossKeepTheName)
 
 TEST_F (NameQuestionerFixture, AnItemDeletedWhileBeingNamedIsLeftAlone)
 {
-    auto* questioner = Questioner::open (pad());
+    auto* questioner = overLabel();
     type (questioner->getEditor(), "Renamed");
     ASSERT_TRUE (pad().deleteItem());
     questioner->textEditorReturnKeyPressed (questioner->getEditor());
@@ -136,5 +141,10 @@ TEST_F (NameQuestionerFixture, WithNeitherRowNorLabelNothingOpens)
     auto gone = std::make_unique<Controls>();
     manager->setControlButtonSet (gone.get());
     gone.reset();
-    EXPECT_EQ (Questioner::open (pad()), nullptr);
+    pad().openNameEditor();
+    MessagePump::pending(); // must not reach the deleted label
+    if (auto* row = pad().getRow())
+    {
+        EXPECT_EQ (editorOver (*row), nullptr);
+    }
 }

@@ -117,6 +117,19 @@ TEST_F (BrowserFixture, TreesOutliveTheirBrowser)
     EXPECT_EQ (manager->getRootItem().getOwnerView(), nullptr);
     EXPECT_EQ (manager->getUserFolderItem().getNumSubItems(), 3);
 
-    browser = manager->getPresetTreeComponent();
+    browser.reset (manager->getPresetTreeComponent());
     EXPECT_EQ (manager->getRootItem().getOwnerView(), &browser->getPresetTree());
+}
+
+TEST_F (BrowserFixture, TheManagerKeepsOneBrowserAndTakesItWithItWhenItGoesFirst)
+{
+    EXPECT_EQ (manager->getPresetTreeComponent(), browser.get());
+
+    // Owned by its parent, as the editor owns it; the manager goes before the parent.
+    juce::Component parent;
+    juce::Component::SafePointer<Browser> shown (browser.release());
+    parent.addAndMakeVisible (shown.getComponent());
+    manager.reset();
+    EXPECT_EQ (shown.getComponent(), nullptr);
+    EXPECT_EQ (parent.getNumChildComponents(), 0);
 }

@@ -202,7 +202,7 @@ TEST_F (BrowserFixture, DropTargetsAreOtherWritableFoldersOutsideTheSource)
     browser = nullptr;
     manager = nullptr;
     manager = makeManager();
-    browser = manager->getPresetTreeComponent();
+    browser.reset (manager->getPresetTreeComponent());
 
     const struct { const char* source; juce::String target; bool interested; } cases[] = {
         { "/Pad", userRoot + "/Leads", true },

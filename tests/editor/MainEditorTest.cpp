@@ -132,7 +132,10 @@ TEST_F (EditorFixture, HighlightMarksShowExactValues)
 TEST_F (EditorFixture, ReopeningLeavesNothingBehind)
 {
     for (int i = 0; i < 3; ++i)
+    {
         openEditor();
+        EXPECT_EQ (engine->getPresetManager().getPresetTreeComponent(), child ("PresetTree")) << "one browser";
+    }
     editor.reset();
     EXPECT_EQ (engine->getActiveEditor(), nullptr);
     // The manager's trees and name label survive the editor.

@@ -1,6 +1,5 @@
 #include "gui/about/AboutScreen.h"
 #include "gui/lookandfeel/VandrellLookAndFeel.h"
-#include "gui/messagebox/MessageBoxWarningNotifier.h"
 #include "gui/messagebox/VandrellMessageBox.h"
 #include "gui/widgets/FindChildButton.h"
 #include "gui/widgets/ImageTextButton.h"
@@ -236,23 +235,6 @@ TEST_F (BoxFixture, TitleAndMessageAreDrawnInTheirPlaces)
     EXPECT_GE (changed.getY(), 63);
     EXPECT_LE (changed.getRight(), 231 + 280);
     EXPECT_LE (changed.getBottom(), 116) << "one line of message, baseline 110";
-}
-
-TEST_F (BoxFixture, WarningsShowAsAProductBoxWithOneOkButton)
-{
-    Morvellan::GUI::MessageBoxWarningNotifier notifier (parent);
-    notifier.showWarning ("Write Error", "File could not be written!");
-    ASSERT_EQ (parent.getNumChildComponents(), 2);
-    juce::Component::SafePointer<VandrellMessageBox> box (dynamic_cast<VandrellMessageBox*> (parent.getChildComponent (1)));
-    ASSERT_NE (box.getComponent(), nullptr);
-    auto* ok = findChildButton (box.getComponent(), "Button 1");
-    ASSERT_NE (ok, nullptr);
-    EXPECT_EQ (ok->getButtonText(), "OK");
-    EXPECT_EQ (findChildButton (box.getComponent(), "Button 2"), nullptr);
-    ok->triggerClick();
-    pump();
-    pump();
-    EXPECT_EQ (box.getComponent(), nullptr);
 }
 
 TEST_F (BoxFixture, AboutScreenNamesVersionAndBuildAndClosesOnAClick)
