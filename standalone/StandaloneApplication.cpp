@@ -6,6 +6,7 @@
 #include "gui/options/CpuDisplays.h"
 #include "gui/options/EditorOptions.h"
 #include "layouts/ResourceManager.h"
+#include "platform/AppFolders.h"
 #include "platform/RegularFile.h"
 #include "presets/manager/PresetManager.h"
 #include "presets/ApplicationPropertiesUser.h"
@@ -50,8 +51,20 @@ StandaloneApplication::~StandaloneApplication()
 }
 
 //==================================================================================================
+juce::String StandaloneApplication::instanceLockName()
+{
+    return "Vandrell_" + juce::String::toHexString (Morvellan::Platform::userMakerFolder().getFullPathName().hashCode64());
+}
+
 void StandaloneApplication::initialise (const juce::String&)
 {
+    ownsInstanceLock = instanceLock.enter (0);
+    if (! ownsInstanceLock)
+    {
+        quit();
+        return;
+    }
+
     // Deletes itself once shown long enough; shutdown deletes it when the program ends sooner.
     auto* splash = new SplashScreenVandrell();
     splashScreen = splash;
@@ -108,6 +121,8 @@ void StandaloneApplication::initialise (const juce::String&)
 
 void StandaloneApplication::shutdown()
 {
+    if (! ownsInstanceLock)
+        return;
     stopTimer();
     // Its window must go while the display connection is still open.
     delete splashScreen.getComponent();
@@ -144,6 +159,8 @@ void StandaloneApplication::shutdown()
     engine = nullptr;
 
     settings.saveIfNeeded();
+    instanceLock.exit();
+    ownsInstanceLock = false;
 }
 
 //==================================================================================================

@@ -11,7 +11,8 @@ class MainWindow;
 // The standalone program: one engine played on the audio device through an AudioProcessorPlayer
 // (no inputs, two outputs) with the MIDI inputs ticked in the device settings, the main window,
 // the keyboard commands and the CPU-load watch. The device settings ("AudioSettings") and the
-// instrument state ("LastState") are kept in the settings file between runs. One instance only.
+// instrument state ("LastState") are kept in the settings file between runs. One instance per
+// user: a second one ends at once and leaves the settings alone.
 // Message thread only; the player calls the engine on the device threads.
 class StandaloneApplication : public juce::JUCEApplication,
                               private juce::Timer,
@@ -30,7 +31,11 @@ public:
 
     const juce::String getApplicationName() override { return "Vandrell"; }
     const juce::String getApplicationVersion() override { return "1.2.4"; }
-    bool moreThanOneInstanceAllowed() override { return false; }
+    // JUCE's own single-instance lock is one per machine; ours (below) is one per user.
+    bool moreThanOneInstanceAllowed() override { return true; }
+    // The lock is named after the user's settings folder, so a run with another HOME (a test)
+    // neither meets nor blocks the user's program.
+    static juce::String instanceLockName();
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
     void anotherInstanceStarted (const juce::String&) override {}
@@ -72,6 +77,8 @@ private:
     juce::Component::SafePointer<juce::Component> editor;
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
     CpuLoadWatch cpuLoadWatch;
+    juce::InterProcessLock instanceLock { instanceLockName() };
+    bool ownsInstanceLock = false;
 
     JUCE_DECLARE_NON_COPYABLE (StandaloneApplication)
 };

@@ -280,10 +280,10 @@ namespace
         std::unique_ptr<Script> script;
     };
 
-    // Other test runs on this machine may have the program open; only one instance can run.
+    // A run over the same home may still be ending; only one instance per user can run.
     void waitForOtherInstances()
     {
-        juce::InterProcessLock lock ("juceAppLock_Vandrell");   // the name JUCE uses for "Vandrell"
+        juce::InterProcessLock lock (StandaloneApplication::instanceLockName());
         for (int attempt = 0; attempt < 300 && ! lock.enter (0); ++attempt)
             juce::Thread::sleep (100);
         lock.exit();
@@ -309,6 +309,11 @@ int main (int argc, char* argv[])
     }
     phase = argv[1];
     program = juce::File (juce::String (argv[3]));
+    // As if the user had the program open: it holds the lock of the user's own home, and the
+    // machine-wide one JUCE would take for "Vandrell".
+    juce::InterProcessLock usersProgram (StandaloneApplication::instanceLockName()), machineWide ("juceAppLock_Vandrell");
+    usersProgram.enter (0);
+    machineWide.enter (0);
     const juce::File home { juce::String (argv[2]) };
     if (phase != "second")
         home.deleteRecursively();
