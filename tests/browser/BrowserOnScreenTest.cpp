@@ -248,7 +248,17 @@ TEST_F (ManyPresetsOnScreen, ANewFolderIsNamedInAnEditorOverItsNewRow)
     snapshot ("folder.png");
 
     // The menu's window had the focus; the name editor takes it once the browser's window has it back.
-    EXPECT_TRUE (MessagePump::until ([&] { auto* e = nameEditorIn (rowOf (created)); return e != nullptr && e->hasKeyboardFocus (false); }));
+    const auto editorHasFocus = [&]
+    {
+        auto* e = nameEditorIn (rowOf (created));
+        return e != nullptr && e->hasKeyboardFocus (false) && window.getPeer()->isFocused();
+    };
+    EXPECT_TRUE (MessagePump::until (editorHasFocus));
+
+    // Without a window manager the server may leave its focus where the closed menu sent it; a
+    // click into the field brings it back, as a user would.
+    RealInput::clickOn (*nameEditorIn (rowOf (created)));
+    RealInput::key ("ctrl+a");
     RealInput::type ("Drums");
     RealInput::key ("Return");
     EXPECT_TRUE (MessagePump::until ([this] { return userFolder().getChildFile ("Many/Drums").isDirectory(); }));

@@ -59,7 +59,17 @@ TEST_F (LinkerWithEngineTest, InternalParametersAreNotPolled)
         int calls = 0;
     } recorder;
     linker.addCallback (&recorder, morphX);
-    engine.setParameter (morphX, 0.9f);
+
+    // A controller mapped to the pad's X raises its changed flag on the audio thread.
+    engine.setMidiControllerMapping (20, morphX);
+    engine.isParameterDirty (morphX); // quiet before the controller moves
+    engine.prepareToPlay (44100.0, 256);
+    juce::AudioBuffer<float> audio (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 100), 0);
+    engine.processBlock (audio, midi);
+
     linker.timerCallback();
     EXPECT_EQ (recorder.calls, 1); // the one at registration
+    EXPECT_TRUE (engine.isParameterDirty (morphX)) << "the poll leaves the flag to its reader";
 }
