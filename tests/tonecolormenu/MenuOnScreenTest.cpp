@@ -111,8 +111,8 @@ TEST_F (MenuOnScreenTest, RealClicksOnTheStarToggleTheFavouriteAndKeepTheMenuOpe
     EXPECT_FALSE (catalogue().isFavorite (cello));
 }
 
-// The hover helper listens to every mouse move on the desktop; once the catalogue and with it the
-// last item are gone, a real move must reach nothing freed (ASan reads the listener list).
+// The hover helper listens to mouse moves over any of the process's windows; once the catalogue
+// and with it the last item are gone, a real move over one must reach nothing freed (ASan).
 TEST_F (MenuOnScreenTest, TheHoverHelperGoesWithTheCatalogue)
 {
     showMenu();
@@ -124,9 +124,11 @@ TEST_F (MenuOnScreenTest, TheHoverHelperGoesWithTheCatalogue)
 
     releaseCatalogue();
     EXPECT_EQ (Item::FavoriteHoverHelper::getInstance(), nullptr);
-    RealInput::xdotool ("mousemove_relative 30 30");
-    RealInput::xdotool ("mousemove_relative -- -30 -30");
-    MessagePump::forMilliseconds (200);
+    for (auto at : { 20, 60 })
+    {
+        RealInput::moveTo (focusHolder.localPointToGlobal (juce::Point<int> (at, at)));
+        MessagePump::forMilliseconds (150);
+    }
 }
 
 TEST_F (MenuOnScreenTest, StarLightsUpWhileTheMouseIsOverIt)
