@@ -7,11 +7,19 @@
 // block (a note released and struck again, a controller, pitch bend), the core's turn makes the
 // same note calls and renders in the same pieces itself.
 //
+// ToneColourToFirstSound: from asking slot A for a tone colour of an installed pack until a note
+// in it first sounds (processBlock keeps running meanwhile, as a host's would), beside reading
+// the same file on this thread: what the catalogue's threads and the hand-over add to the load.
+// Timed on the wall clock, as the loading happens on other threads.
+//
 // IdleBlock: no notes, the echoes died away; processBlock beside writing zeros into the same block.
 #include "bench/support/BenchTiming.h"
+#include "engine/datafile/ChunkReader.h"
+#include "engine/datafile/ToneFileReaders.h"
 #include "engine/processor/AudioEngine.h"
 #include "tests/engine/TestTone.h"
 #include "tests/support/TemporaryHome.h"
+#include "tools/tonefile/ToneFileWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -166,6 +174,86 @@ namespace
     }
 }
 
+namespace
+{
+    // Two tone files in a pack the catalogue finds; engines made from now on list them.
+    juce::Array<juce::File> installPack()
+    {
+        const auto pack = environment().home.common().getChildFile ("packs/Bench");
+        juce::Array<juce::File> files;
+        for (int i = 1; i <= 2; ++i)
+        {
+            auto tone = makeHarmonicTestTone();
+            tone->name = "Bench " + juce::String (i);
+            tone->icon = juce::Image (juce::Image::ARGB, 4, 4, true);
+            files.add (pack.getChildFile ("T" + juce::String (i) + ".tone"));
+            pack.createDirectory();
+            ToneFileWriter::writeToneColor (*tone, {}, files.getLast());
+        }
+        const auto list = environment().home.common().getChildFile ("Morvellan/Tonepacks.xml");
+        list.getParentDirectory().createDirectory();
+        list.replaceWithText ("<TONEPACKS><TONEPACK location=\"" + pack.getFullPathName() + "\"/></TONEPACKS>");
+        return files;
+    }
+
+    bool readToneFile (const juce::File& file)
+    {
+        juce::FileInputStream in (file);
+        MorvellanDataFile::ChunkReader reader (&in, false, true);
+        ToneColor tone;
+        return in.openedOk() && MorvellanDataFile::readToneFile (reader, tone);
+    }
+
+    void ToneColourToFirstSound (benchmark::State& state)
+    {
+        using Wall = std::chrono::steady_clock;
+        const auto files = installPack();
+        auto engine = std::make_unique<AudioEngine>();
+        engine->prepareToPlay (44100.0, blockSize);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer silence, note;
+        juce::MidiBuffer release;
+        note.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        const auto& slotA = engine->getToneColorSlot (0);
+        for (int b = 0; b < 100000 && slotA.isLoading(); ++b)
+            processBlock (*engine, buffer, silence);
+
+        Wall::duration toSound {}, reading {};
+        int index = 1;
+        for (auto _ : state)
+        {
+            index = 3 - index;
+            const auto start = Wall::now();
+            engine->setToneColor (index, 0);
+            while (slotA.isLoading())
+                processBlock (*engine, buffer, silence);
+            juce::MidiBuffer struck (note);
+            processBlock (*engine, buffer, struck);
+            toSound += Wall::now() - start;
+            const bool sounded = buffer.getMagnitude (0, 0, blockSize) > 0.0f;
+
+            state.PauseTiming();
+            release.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+            processBlock (*engine, buffer, release);
+            engine->getDSPCore().allNotesOff();
+            const auto readStart = Wall::now();
+            const bool read = readToneFile (files[index - 1]);
+            reading += Wall::now() - readStart;
+            if (! read)
+                break;
+            state.ResumeTiming();
+            if (! sounded)
+                state.SkipWithError ("the note did not sound");
+        }
+        const double n = double (state.iterations());
+        state.counters["to_sound_us"] = std::chrono::duration<double, std::micro> (toSound).count() / n;
+        state.counters["read_us"] = std::chrono::duration<double, std::micro> (reading).count() / n;
+        state.counters["over_read"] = double (toSound.count()) / double (reading.count());
+    }
+}
+
 BENCHMARK (EngineOverCore)->Arg (44100)->Arg (48000)->Unit (benchmark::kMillisecond);
 BENCHMARK (EngineOverCoreWithMidi)->Arg (44100)->Arg (48000)->Unit (benchmark::kMillisecond);
 BENCHMARK (IdleBlock)->Arg (44100)->Arg (48000)->Unit (benchmark::kMicrosecond);
+// Last: the pack it installs would fill the other engines' slots.
+BENCHMARK (ToneColourToFirstSound)->Unit (benchmark::kMicrosecond)->UseRealTime();
