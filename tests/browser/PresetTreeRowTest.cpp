@@ -2,11 +2,21 @@
 
 namespace
 {
-    void paintRow (Row& row)
+    juce::Image paintRow (Row& row)
     {
         juce::Image image (juce::Image::ARGB, row.getWidth(), row.getHeight(), true);
         juce::Graphics g (image);
         row.paintEntireComponent (g, true);
+        return image;
+    }
+
+    bool anyPixelDrawn (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (! image.getPixelAt (x, y).isTransparent())
+                    return true;
+        return false;
     }
 
     // Clicks the star the way a click does: flip the shared value and deliver its change now.
@@ -78,8 +88,12 @@ TEST_F (BrowserFixture, RowsDrawButtonsAndTheActiveFolderMarkThroughTheDrawingOb
     auto empty = rowFor (item (userRoot + "/Empty"));
     auto pad = rowFor (item (userRoot + "/Pad"));
 
-    // Without a drawing object nothing but the name is drawn.
-    paintRow (*leads);
+    // Without a drawing object nothing but the name is drawn: the button's square stays empty.
+    browser->setColour (Browser::textColourId, juce::Colours::white);
+    item (userRoot + "/Leads").activate(); // the active folder, which would get a mark
+    const auto plain = paintRow (*leads);
+    EXPECT_FALSE (anyPixelDrawn (plain, { 0, 0, 20, 20 }));
+    EXPECT_TRUE (anyPixelDrawn (plain, { 22, 0, 60, 20 }));
 
     juce::StringArray calls;
     browser->setTreeLookAndFeel (new RecordingTreeLookAndFeel (calls));

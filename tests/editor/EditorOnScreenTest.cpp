@@ -41,3 +41,20 @@ TEST_F (EditorOnScreen, MakersLogoOpensTheAboutScreenOverTheEditor)
     ASSERT_NE (about, nullptr);
     EXPECT_TRUE (editor->isParentOf (about) || about->isOnDesktop());
 }
+
+TEST_F (EditorOnScreen, TheStoredLockIndicationDecidesWhetherLockingShowsTheDisplay)
+{
+    for (bool indicate : { false, true })
+    {
+        SCOPED_TRACE (indicate ? "on" : "off");
+        writeSetting ("EnableLockIndication", indicate);
+        openEditor();
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        auto& redirector = editor->getMorphPad()->getMouseLockRedirector();
+        redirector.lock();
+        EXPECT_EQ (child ("MouseLockDisplay")->isVisible(), indicate);
+        redirector.unlock();
+        EXPECT_FALSE (child ("MouseLockDisplay")->isVisible());
+    }
+}

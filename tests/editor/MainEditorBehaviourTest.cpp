@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 #include "MessagePump.h"
+#include "gui/editor/EditorResources.h"
 #include "presets/manager/PresetTreeItems.h"
 
 namespace
@@ -274,5 +275,49 @@ TEST_F (MorphFixture, MarksAndKnobSkinsShowTheTintedCopies)
             EXPECT_GT (colouredPixels (k.createComponentSnapshot (k.getLocalBounds()), hue, allOfHue), 0) << name;
             EXPECT_TRUE (allOfHue) << name;
         }
+    }
+}
+
+// The engine tells an open editor through the message loop, as it does when a host restores a
+// state or the preset manager loads a preset.
+TEST_F (EditorFixture, PresetsAndRestoredStatesReachTheOpenEditorsButtons)
+{
+    engine->setMonophonic (true);
+    engine->presetBrowserVisible = true;
+    juce::MemoryBlock monoPreset, monoShownState, polyHiddenState;
+    engine->getPresetData (monoPreset);
+    engine->getStateInformation (monoShownState);
+    engine->setMonophonic (false);
+    engine->presetBrowserVisible = false;
+    engine->getStateInformation (polyHiddenState);
+
+    openEditor();
+    MessagePump::pending();
+    auto* mono = child<juce::ImageButton> ("MonophonButton");
+    auto* browserButton = child<juce::ImageButton> ("PresetTreeButton");
+    ASSERT_NE (mono, nullptr);
+    ASSERT_NE (browserButton, nullptr);
+    const auto shows = [] (juce::ImageButton* button, const char* image)
+    {
+        return button->getNormalImage() == MainEditorResources::artwork (image);
+    };
+    ASSERT_TRUE (shows (mono, "MonophonButtonOff"));
+
+    engine->loadPresetData (monoPreset);
+    MessagePump::pending();
+    EXPECT_TRUE (shows (mono, "MonophonButtonOn"));
+
+    const struct { juce::MemoryBlock* state; const char* monoImage; const char* browserImage; int width; } restores[] = {
+        { &polyHiddenState, "MonophonButtonOff", "PresetBrowserButtonOpen", 740 },
+        { &monoShownState, "MonophonButtonOn", "PresetBrowserButtonClose", 1000 },
+        { &polyHiddenState, "MonophonButtonOff", "PresetBrowserButtonOpen", 740 },
+    };
+    for (const auto& r : restores)
+    {
+        engine->setStateInformation (r.state->getData(), (int) r.state->getSize());
+        MessagePump::pending();
+        EXPECT_TRUE (shows (mono, r.monoImage)) << r.monoImage;
+        EXPECT_TRUE (shows (browserButton, r.browserImage)) << r.browserImage;
+        EXPECT_EQ (editor->getWidth(), r.width);
     }
 }

@@ -82,13 +82,11 @@ TEST_F (EditorFixture, ControlBarIsHandedToThePresetManager)
     EXPECT_FALSE (editor->getPresetNameLabel()->isColourSpecified (juce::TextEditor::backgroundColourId));
 }
 
-TEST_F (EditorFixture, SettingsSwitchTheLockDisplayAndTheCpuWarning)
+TEST_F (EditorFixture, TheStoredSettingSwitchesTheCpuWarning)
 {
     writeSetting ("EnableCPUWarning", false);
-    writeSetting ("EnableLockIndication", false);
     openEditor();
     EXPECT_FALSE (editor->isCpuWarningEnabled());
-    EXPECT_FALSE (child ("MouseLockDisplay")->isVisible());
 }
 
 TEST_F (EditorFixture, KeyboardChannel)
@@ -170,21 +168,6 @@ TEST_F (EditorFixture, PresetControlsAreRefreshedOnlyWhileTheEditorIsOpen)
         editor.reset();
         EXPECT_TRUE (MessagePump::until ([&] { return ! manager.isRefreshingControls(); })) << opening;
     }
-}
-
-TEST_F (EditorFixture, Snapshot)
-{
-    engine->presetBrowserVisible = true;
-    openEditor();
-    const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
-    if (auto* folder = std::getenv ("VANDRELL_SNAPSHOT_DIR"))
-    {
-        juce::FileOutputStream out (juce::File (folder).getChildFile ("editor.png"));
-        out.setPosition (0);
-        out.truncate();
-        juce::PNGImageFormat().writeImageToStream (image, out);
-    }
-    EXPECT_TRUE (image.isValid());
 }
 
 // The editor's texts (the preset name, the browser's headings) show whole on one line inside
