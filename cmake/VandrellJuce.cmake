@@ -25,6 +25,8 @@ target_compile_definitions(vandrell_juce PUBLIC
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_STRICT_REFCOUNTEDPOINTER=1
     JUCE_MODAL_LOOPS_PERMITTED=0)
+# JACK lists the standalone program under its own name (JUCE's default is its own).
+target_compile_definitions(vandrell_juce PRIVATE JUCE_JACK_CLIENT_NAME="Vandrell")
 # Re-export the module include paths and JUCE_MODULE_AVAILABLE_* definitions so that project code
 # includes module headers exactly as the compiled modules saw them.
 target_include_directories(vandrell_juce INTERFACE

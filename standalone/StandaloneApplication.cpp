@@ -65,6 +65,9 @@ void StandaloneApplication::initialise (const juce::String&)
         return;
     }
 
+    // Kept to the end of shutdown: a second signal meanwhile must not cut the settings' write.
+    quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
+
     // Deletes itself once shown long enough; shutdown deletes it when the program ends sooner.
     auto* splash = new SplashScreenVandrell();
     splashScreen = splash;
@@ -159,6 +162,7 @@ void StandaloneApplication::shutdown()
     engine = nullptr;
 
     settings.saveIfNeeded();
+    quitSignals = nullptr;
     instanceLock.exit();
     ownsInstanceLock = false;
 }

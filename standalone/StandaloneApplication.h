@@ -1,6 +1,7 @@
 #pragma once
 
 #include "standalone/CpuLoadWatch.h"
+#include "standalone/QuitSignals.h"
 #include "standalone/SplashScreenVandrell.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -13,6 +14,7 @@ class MainWindow;
 // the keyboard commands and the CPU-load watch. The device settings ("AudioSettings") and the
 // instrument state ("LastState") are kept in the settings file between runs. One instance per
 // user: a second one ends at once and leaves the settings alone.
+// SIGTERM, SIGINT and SIGHUP quit as the window's close button does.
 // Message thread only; the player calls the engine on the device threads.
 class StandaloneApplication : public juce::JUCEApplication,
                               private juce::Timer,
@@ -79,6 +81,7 @@ private:
     CpuLoadWatch cpuLoadWatch;
     juce::InterProcessLock instanceLock { instanceLockName() };
     bool ownsInstanceLock = false;
+    std::unique_ptr<QuitSignals> quitSignals;
 
     JUCE_DECLARE_NON_COPYABLE (StandaloneApplication)
 };
