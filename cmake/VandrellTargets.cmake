@@ -36,17 +36,23 @@ function(vandrell_add_test name)
 endfunction()
 
 # A libFuzzer target (only with VANDRELL_FUZZ and clang); seeds are generated at run time.
+# MAX_LEN is the longest input worth trying: long enough for what the format can claim (nesting,
+# counts, lengths) to reach its limits. scripts/run-fuzzer.sh reads it from NAME.max_len.
 function(vandrell_add_fuzzer name)
     if(NOT VANDRELL_FUZZ)
         return()
     endif()
-    cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(F "" "MAX_LEN" "SOURCES;LIBS" ${ARGN})
+    if(NOT F_MAX_LEN)
+        message(FATAL_ERROR "vandrell_add_fuzzer(${name}) needs MAX_LEN")
+    endif()
     add_executable(${name} ${F_SOURCES})
     target_link_libraries(${name} PRIVATE ${F_LIBS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    # scripts/test.sh runs everything in this folder; a target writes its own seeds when its
+    # scripts/test.sh runs every executable in this folder; a target writes its own seeds when its
     # LLVMFuzzerInitialize sees "--write-seeds DIR".
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
+    file(WRITE ${PROJECT_BINARY_DIR}/fuzz/${name}.max_len "${F_MAX_LEN}\n")
 endfunction()
 
 # A Google Benchmark executable.

@@ -61,7 +61,7 @@ bool isCoordinate (int v) { return v >= -ComponentLayout::maxExtent && v <= Comp
 /** Everything read for a record must have been there; checked before the record touches a child. */
 void requireComplete (const LayoutReader& in)
 {
-    require (! in.isTruncated());
+    require (! in.hasFailed());
 }
 
 template <typename ChildClass>

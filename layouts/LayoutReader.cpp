@@ -5,10 +5,10 @@ namespace Morvellan::Resources
 
 bool LayoutReader::has (int numBytes)
 {
-    if (! truncated && bytesRemaining() >= numBytes)
+    if (! failed && bytesRemaining() >= numBytes)
         return true;
 
-    truncated = true;
+    failed = true;
     return false;
 }
 
@@ -19,7 +19,7 @@ juce::int64 LayoutReader::bytesRemaining() const
 
 bool LayoutReader::isExhausted() const
 {
-    return truncated || stream.isExhausted();
+    return failed || stream.isExhausted();
 }
 
 int LayoutReader::readInt()
@@ -44,7 +44,7 @@ bool LayoutReader::readBool()
 
 juce::String LayoutReader::readString()
 {
-    if (truncated)
+    if (failed)
         return {};
 
     juce::MemoryOutputStream bytes;
@@ -53,7 +53,7 @@ juce::String LayoutReader::readString()
     {
         if (stream.isExhausted())
         {
-            truncated = true;
+            failed = true;
             return {};
         }
 
@@ -65,7 +65,14 @@ juce::String LayoutReader::readString()
         bytes.writeByte (c);
     }
 
-    return bytes.toUTF8();
+    const auto* text = static_cast<const char*> (bytes.getData());
+    if (! juce::CharPointer_UTF8::isValidString (text, (int) bytes.getDataSize()))
+    {
+        failed = true;
+        return {};
+    }
+
+    return juce::String::fromUTF8 (text, (int) bytes.getDataSize());
 }
 
 } // namespace Morvellan::Resources

@@ -16,11 +16,27 @@ namespace
             Platform::setAsideUnreadable (file);
         return file;
     }
+
+    // JUCE parses every value as XML again when it saves the file, and getXmlValue does too. A
+    // value without '<' is never read as an element.
+    bool valuesAreSafeToParse (const juce::StringPairArray& values)
+    {
+        for (const auto& value : values.getAllValues())
+            if (value.containsChar ('<') && Platform::parseXmlText (value) == nullptr)
+                return false;
+        return true;
+    }
 }
 
 ApplicationPropertiesUser::ApplicationPropertiesUser (const juce::String& applicationName)
     : juce::PropertiesFile (screenedSettingsFile (applicationName), makeOptions (applicationName))
 {
+    // A file can hide such a value in an attribute, escaped, where the screen sees only text.
+    if (! valuesAreSafeToParse (getAllProperties()))
+    {
+        Platform::setAsideUnreadable (getFile());
+        clear();
+    }
 }
 
 juce::PropertiesFile::Options ApplicationPropertiesUser::makeOptions (const juce::String& applicationName)

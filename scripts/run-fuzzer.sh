@@ -6,10 +6,12 @@ fuzzer=$1; seconds=$2
 name=$(basename "$fuzzer")
 corpus=$(mktemp -d)
 artifacts="$(dirname "$fuzzer")/artifacts/$name"
+# Each target's longest input, written beside it by vandrell_add_fuzzer.
+max_len=$(cat "$fuzzer.max_len" 2>/dev/null || echo 65536)
 mkdir -p "$artifacts"
 trap 'rm -rf "$corpus"' EXIT
 "$fuzzer" --write-seeds "$corpus" >/dev/null 2>&1 || true
-echo "fuzzing $name for ${seconds}s"
-ASAN_OPTIONS=detect_leaks=1 "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+echo "fuzzing $name for ${seconds}s, inputs up to $max_len bytes"
+ASAN_OPTIONS=detect_leaks=1 "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
     -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" 2>&1 | tail -n 12
 exit "${PIPESTATUS[0]}"

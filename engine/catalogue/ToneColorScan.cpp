@@ -3,6 +3,7 @@
 #include "engine/catalogue/ToneFileAccess.h"
 #include "engine/catalogue/XmlNames.h"
 #include "platform/AppFolders.h"
+#include "platform/NumberText.h"
 #include "platform/SafeXml.h"
 
 #include <algorithm>
@@ -175,7 +176,8 @@ void ToneColorManager::readToneGroup (const juce::XmlElement& element, const juc
                 continue;
             const auto index = addToneColor (header, file, *group);
             if (XmlNames::hasAttribute (*child, "legacyID"))
-                legacyIds.emplace (XmlNames::attribute (*child, "legacyID").getIntValue(), index);
+                if (const auto legacyId = Morvellan::Platform::parseLeadingInteger (XmlNames::attribute (*child, "legacyID")))
+                    legacyIds.emplace (*legacyId, index);
         }
     }
 

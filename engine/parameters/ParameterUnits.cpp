@@ -1,5 +1,7 @@
 #include "engine/parameters/ParameterUnits.h"
 
+#include "platform/NumberText.h"
+
 #include <cmath>
 
 namespace Morvellan::Parameter::Units
@@ -9,6 +11,12 @@ namespace
     float clampedFinite (float v) noexcept
     {
         return std::isfinite (v) ? juce::jlimit (0.0f, 1.0f, v) : 0.0f;
+    }
+
+    // The number a typed text starts with ("12.5 ms"), 0 when there is none.
+    float typedNumber (const juce::String& text) noexcept
+    {
+        return (float) Morvellan::Platform::parseLeadingNumber (text).value_or (0.0);
     }
 }
 
@@ -49,12 +57,12 @@ juce::String emptyText (float)
 
 float valueForPercentText (const juce::String& text) noexcept
 {
-    return clampedFinite (text.getFloatValue() / 100.0f);
+    return clampedFinite (typedNumber (text) / 100.0f);
 }
 
 float valueForPortamentoText (const juce::String& text) noexcept
 {
-    const auto ms = text.getFloatValue();
+    const auto ms = typedNumber (text);
     if (ms <= 0.0f)
         return 0.0f;
     return clampedFinite ((ms - 1.0f) / 999.0f);
@@ -62,7 +70,7 @@ float valueForPortamentoText (const juce::String& text) noexcept
 
 float valueForModulationRateText (const juce::String& text) noexcept
 {
-    const auto hz = text.getFloatValue();
+    const auto hz = typedNumber (text);
     if (hz <= 0.0f)
         return 0.0f;
     return clampedFinite ((std::log10 (hz) + 1.0f) / 2.0f);
@@ -70,6 +78,6 @@ float valueForModulationRateText (const juce::String& text) noexcept
 
 float valueForMasterVolumeText (const juce::String& text) noexcept
 {
-    return clampedFinite ((text.getFloatValue() + 60.0f) / 70.0f);
+    return clampedFinite ((typedNumber (text) + 60.0f) / 70.0f);
 }
 }

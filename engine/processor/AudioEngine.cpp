@@ -405,16 +405,23 @@ void AudioEngine::getPresetData (juce::MemoryBlock& destination)
 
 void AudioEngine::loadPresetData (const juce::MemoryBlock& data)
 {
-    if (const auto element = BinaryXml::read (data.getData(), data.getSize()))
-        loadPatch (*element);
+    restorePresetData (data);
 }
 
-void AudioEngine::loadPatch (const juce::XmlElement& element)
+bool AudioEngine::restorePresetData (const juce::MemoryBlock& data)
 {
-    if (const auto patch = Patch::fromXml (element, currentPatch(), parameterNames()))
+    const auto element = BinaryXml::read (data.getData(), data.getSize());
+    return element != nullptr && loadPatch (*element);
+}
+
+bool AudioEngine::loadPatch (const juce::XmlElement& element)
+{
+    const auto patch = Patch::fromXml (element, currentPatch(), parameterNames());
+    if (patch.has_value())
         applyPatch (*patch);
 
     postToEditor (refreshAfterPresetCommand);
+    return patch.has_value();
 }
 
 void AudioEngine::applyPatch (const Patch& patch)
@@ -478,12 +485,17 @@ void AudioEngine::applyMasterVolume (float value)
 
 void AudioEngine::setStateInformation (const void* data, int sizeInBytes)
 {
+    restoreState (data, sizeInBytes);
+}
+
+bool AudioEngine::restoreState (const void* data, int sizeInBytes)
+{
     if (sizeInBytes <= 0)
-        return;
+        return false;
 
     const auto element = BinaryXml::read (data, (size_t) sizeInBytes);
     if (element == nullptr)
-        return;
+        return false;
 
     const float masterVolume = parameters.getParameter (ParameterIndex::masterVolume);
 
@@ -511,11 +523,12 @@ void AudioEngine::setStateInformation (const void* data, int sizeInBytes)
     }
     else
     {
-        return;
+        return false;
     }
 
     postToEditor (presetBrowserVisible ? showPresetBrowserCommand : hidePresetBrowserCommand);
     postToEditor (refreshAfterPresetCommand);
+    return true;
 }
 
 juce::AudioProcessorEditor* AudioEngine::createEditor()

@@ -96,10 +96,15 @@ public:
     // State: the instrument state "Vandrell_Plugin_State", or a bare patch.
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    // The same, saying whether the data was applied: false, with nothing changed, when it is not
+    // binary XML, its text is refused, or it is neither a state nor a patch.
+    bool restoreState (const void* data, int sizeInBytes);
 
     // The preset manager's client: the patch "Vandrell_Parameters".
     void getPresetData (juce::MemoryBlock& destination) override;
     void loadPresetData (const juce::MemoryBlock& data) override;
+    // The same, saying whether the data was a patch that was applied.
+    bool restorePresetData (const juce::MemoryBlock& data);
     // The requested tone colours' names of slots A, B and C, joined by single blanks.
     juce::String getNewPresetName() override;
 
@@ -162,7 +167,7 @@ private:
     void stopAllVoices() noexcept { dspCore.allNotesOff(); }
     void markPresetChanged() noexcept;
     // Takes the patch's values, if the element is one, and tells the editor.
-    void loadPatch (const juce::XmlElement& element);
+    bool loadPatch (const juce::XmlElement& element);
     void applyPatch (const Patch& patch);
     Patch currentPatch() const;
     void applyWeights (const std::array<float, 3>& weights);

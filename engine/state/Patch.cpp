@@ -1,12 +1,19 @@
 #include "engine/state/Patch.h"
 
-#include <cmath>
+#include "platform/NumberText.h"
+
 
 namespace
 {
     juce::String slotAttribute (int slot)
     {
         return "Patch" + juce::String (slot);
+    }
+
+    // As XmlElement::getIntAttribute reads, but 0 when the number is out of int's range.
+    int readInteger (const juce::XmlElement& element, const juce::String& name)
+    {
+        return Morvellan::Platform::parseLeadingInteger (element.getStringAttribute (name)).value_or (0);
     }
 }
 
@@ -15,11 +22,11 @@ float readNormalisedAttribute (const juce::XmlElement& element, const juce::Stri
     if (! element.hasAttribute (name))
         return fallback;
 
-    const auto value = element.getDoubleAttribute (name, fallback);
-    if (! std::isfinite (value))
+    const auto value = Morvellan::Platform::parseLeadingNumber (element.getStringAttribute (name));
+    if (! value.has_value())
         return fallback;
 
-    return (float) juce::jlimit (0.0, 1.0, value);
+    return (float) juce::jlimit (0.0, 1.0, *value);
 }
 
 std::unique_ptr<juce::XmlElement> Patch::toXml (const ParameterNames& names) const
@@ -49,12 +56,12 @@ std::optional<Patch> Patch::fromXml (const juce::XmlElement& element, const Patc
         patch.parameters[(size_t) i] = readNormalisedAttribute (element, names[(size_t) i],
                                                                 current.parameters[(size_t) i]);
 
-    patch.usesLegacyIds = element.getIntAttribute ("Version") == 1;
+    patch.usesLegacyIds = readInteger (element, "Version") == 1;
 
     for (int slot = 0; slot < numSlots; ++slot)
     {
         if (patch.usesLegacyIds)
-            patch.legacyToneColorIds[(size_t) slot] = element.getIntAttribute (slotAttribute (slot));
+            patch.legacyToneColorIds[(size_t) slot] = readInteger (element, slotAttribute (slot));
         else
             patch.toneColorIds[(size_t) slot] = element.getStringAttribute (slotAttribute (slot));
     }

@@ -28,13 +28,14 @@ struct Patch
     // The patch element, attributes in the order the file format has always had them.
     std::unique_ptr<juce::XmlElement> toXml (const ParameterNames& names) const;
 
-    // Reads a patch element (tag compared ignoring case). Every parameter that is missing, not a
-    // number or not finite keeps its value from `current`; others are clamped to 0..1. A missing
+    // Reads a patch element (tag compared ignoring case). Numbers are read as JUCE reads them
+    // (platform/NumberText.h). Every parameter that is missing or not a finite double keeps its
+    // value from `current`; others are clamped to 0..1. Integers out of int's range read as 0. A missing
     // tone colour means the fallback, a missing monophonic mode means off. Any other tag: nothing.
     static std::optional<Patch> fromXml (const juce::XmlElement& element, const Patch& current,
                                          const ParameterNames& names);
 };
 
-// A normalised value read from an attribute: the fallback when it is absent or not finite,
-// otherwise clamped to 0..1.
+// A normalised value read from an attribute: the fallback when it is absent or its number is not
+// a finite double (however long its exponent), otherwise clamped to 0..1.
 float readNormalisedAttribute (const juce::XmlElement& element, const juce::String& name, float fallback);

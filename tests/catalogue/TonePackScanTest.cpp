@@ -1,4 +1,5 @@
 #include "tests/catalogue/TonePackFixture.h"
+#include "tests/support/HostileXml.h"
 
 #include <unistd.h>
 
@@ -163,9 +164,14 @@ namespace
     protected:
         void listPack (const juce::File& pack)
         {
+            listPacks ("<TONEPACKS><TONEPACK location=\"" + pack.getFullPathName() + "\"/></TONEPACKS>");
+        }
+
+        void listPacks (const juce::String& text)
+        {
             const auto list = home.common().getChildFile ("Morvellan/Tonepacks.xml");
             ASSERT_TRUE (list.getParentDirectory().createDirectory());
-            ASSERT_TRUE (list.replaceWithText ("<TONEPACKS><TONEPACK location=\"" + pack.getFullPathName() + "\"/></TONEPACKS>"));
+            ASSERT_TRUE (list.replaceWithText (text));
         }
 
         Morvellan::Testing::TemporaryHome home;
@@ -207,4 +213,37 @@ TEST_F (FolderLimits, VeryDeepTreesAreCutOff)
     ToneColorManager catalogue;
     ASSERT_EQ (catalogue.getNumEntries(), 1);
     EXPECT_EQ (catalogue.getToneColorName (1), "Shallow");
+}
+
+TEST_F (FolderLimits, HostileListsAndDescriptionsAreSkipped)
+{
+    using namespace Morvellan::Testing;
+    const auto good = home.common().getChildFile ("Good");
+    const auto hostile = home.common().getChildFile ("Hostile");
+    ASSERT_TRUE (TestTones::write (good.getChildFile ("good.tone"), "Good"));
+    ASSERT_TRUE (TestTones::write (hostile.getChildFile ("hidden.tone"), "Hidden"));
+    const auto bothPacks = "<TONEPACKS><TONEPACK location=\"" + good.getFullPathName() + "\"/>"
+                           "<TONEPACK location=\"" + hostile.getFullPathName() + "\"/></TONEPACKS>";
+
+    // Found by fuzzing: an unterminated character reference made JUCE read past the text.
+    juce::MemoryBlock found;
+    ASSERT_TRUE (juce::File (VANDRELL_SOURCE_DIR "/tests/catalogue/fixtures/catalogue-xml-overread.bin").loadFileAsData (found));
+    std::vector<juce::String> hostileTexts { found.toString() };
+    for (const auto& form : nestingForms)
+        hostileTexts.push_back (nestedDocument ("TONEPACK", form, hostileNestingDepth));
+
+    for (const auto& text : hostileTexts)
+    {
+        ASSERT_TRUE (hostile.getChildFile ("TonePack.xml").replaceWithText (text));
+        listPacks (bothPacks);
+        {
+            ToneColorManager catalogue;
+            ASSERT_EQ (catalogue.getNumEntries(), 1) << text.substring (0, 80);
+            EXPECT_EQ (catalogue.getToneColorName (1), "Good");
+        }
+
+        listPacks (text.replace ("TONEPACK>", "TONEPACKS>"));
+        ToneColorManager catalogue;
+        EXPECT_EQ (catalogue.getNumEntries(), 0) << text.substring (0, 80);
+    }
 }

@@ -3,6 +3,7 @@
 #include "engine/morph/MorphWeights.h"
 #include "engine/state/BinaryXml.h"
 #include "presets/manager/PresetTreeItems.h"
+#include "tests/support/HostileXml.h"
 
 #include <cstring>
 #include <thread>
@@ -13,6 +14,16 @@ namespace
 {
     const auto noteOn60 = juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100);
     const auto noteOff60 = juce::MidiMessage::noteOff (1, 60);
+
+    // Bytes as a host would hand them over, for text JUCE parses but cannot write back.
+    juce::MemoryBlock rawBinary (const juce::String& text)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.getNumBytesAsUTF8());
+        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        return out.getMemoryBlock();
+    }
 }
 
 TEST_F (EngineFixture, AnswersWhatAHostAsks)
@@ -300,16 +311,6 @@ TEST_F (EngineFixture, HostileStateLeavesTheEngineAsItWasOrClamps)
         return block;
     };
 
-    // Bytes as a host would hand them over, for text JUCE parses but cannot write back.
-    auto rawBinary = [] (const char* text)
-    {
-        juce::MemoryOutputStream out;
-        out.writeInt (0x21324356);
-        out.writeInt ((int) std::strlen (text));
-        out.write (text, std::strlen (text));
-        return out.getMemoryBlock();
-    };
-
     juce::Random random (77);
     juce::MemoryBlock noise (2048);
     random.fillBitsRandomly (noise.getData(), noise.getSize());
@@ -347,6 +348,68 @@ TEST_F (EngineFixture, HostileStateLeavesTheEngineAsItWasOrClamps)
     EXPECT_FLOAT_EQ (engine->getParameter (1), 0.0f);
     EXPECT_FLOAT_EQ (engine->getParameter (2), 0.3f);   // "nan" kept it
     EXPECT_FLOAT_EQ (engine->getParameter (11), 1.0f);
+}
+
+TEST_F (EngineFixture, DeepNestingIsRefusedWhereverItsSlashesStand)
+{
+    using namespace Morvellan::Testing;
+    engine->setParameter (2, 0.3f);
+    const auto before = stateOf (*engine);
+
+    for (const auto& form : nestingForms)
+    {
+        const auto state = rawBinary (nestedDocument ("Vandrell_Plugin_State", form, hostileNestingDepth));
+        EXPECT_FALSE (engine->restoreState (state.getData(), (int) state.getSize())) << form.where;
+        engine->setStateInformation (state.getData(), (int) state.getSize());
+
+        const auto patch = rawBinary (nestedDocument ("Vandrell_Parameters", form, hostileNestingDepth));
+        EXPECT_FALSE (engine->restorePresetData (patch)) << form.where;
+        engine->loadPresetData (patch);
+        EXPECT_EQ (stateOf (*engine), before) << form.where;
+    }
+
+    const auto shallow = rawBinary (nestedDocument ("Vandrell_Parameters", nestingForms[0], 3));
+    EXPECT_TRUE (engine->restorePresetData (shallow));
+    EXPECT_TRUE (engine->restoreState (shallow.getData(), (int) shallow.getSize()));
+}
+
+TEST_F (EngineFixture, RestoringSaysWhetherTheEngineTookTheData)
+{
+    juce::MemoryBlock state, patch;
+    engine->getStateInformation (state);
+    engine->getPresetData (patch);
+    const auto other = rawBinary ("<Something Attack=\"0.9\"/>");
+
+    EXPECT_TRUE (engine->restoreState (state.getData(), (int) state.getSize()));
+    EXPECT_TRUE (engine->restoreState (patch.getData(), (int) patch.getSize()));
+    EXPECT_FALSE (engine->restoreState (other.getData(), (int) other.getSize()));
+    EXPECT_FALSE (engine->restoreState (state.getData(), 0));
+    EXPECT_TRUE (engine->restorePresetData (patch));
+    EXPECT_FALSE (engine->restorePresetData (state));   // a whole state is no preset
+    EXPECT_FALSE (engine->restorePresetData (other));
+    EXPECT_FALSE (engine->restorePresetData (juce::MemoryBlock (state.getData(), 6)));
+}
+
+TEST_F (EngineFixture, NumbersWithLongExponentsKeepTheirParameters)
+{
+    engine->setParameter (11, 0.4f);
+    engine->setParameter (1, 0.2f);
+    const auto before = stateOf (*engine);
+
+    // Found by fuzzing: an unterminated start tag whose volume's exponent overflowed JUCE's reader.
+    juce::MemoryBlock found;
+    ASSERT_TRUE (juce::File (VANDRELL_SOURCE_DIR "/tests/engine/fixtures/engine-input-int-overflow.bin").loadFileAsData (found));
+    EXPECT_FALSE (engine->restoreState (found.getData(), (int) found.getSize()));
+    EXPECT_FALSE (engine->restorePresetData (found));
+    EXPECT_EQ (stateOf (*engine), before);
+
+    const auto state = rawBinary (R"(<Vandrell_Plugin_State Version="1" MasterVolume="0.857146e6582578064">)"
+                                  R"(<Vandrell_Parameters Attack="0.125" Release="-1e6582578064"/>)"
+                                  R"(</Vandrell_Plugin_State>)");
+    EXPECT_TRUE (engine->restoreState (state.getData(), (int) state.getSize()));
+    EXPECT_FLOAT_EQ (engine->getParameter (11), 0.4f);   // out of range: kept
+    EXPECT_FLOAT_EQ (engine->getParameter (1), 0.2f);
+    EXPECT_FLOAT_EQ (engine->getParameter (0), 0.125f);
 }
 
 TEST_F (EngineFixture, StateWithoutChangedMarkClearsIt)
@@ -410,6 +473,25 @@ TEST_F (EngineFixture, FavouritesFileKeepsForeignContentAndIsCreated)
     engine.reset();
     EXPECT_TRUE (file.getSiblingFile ("Vandrell.Favorites.unreadable.xml").existsAsFile());
     EXPECT_NE (juce::XmlDocument::parse (file), nullptr);
+}
+
+TEST_F (EngineFixture, DeeplyNestedFavouritesAreSetAside)
+{
+    using namespace Morvellan::Testing;
+    const auto file = home.home().getChildFile (".config/Morvellan/Vandrell.Favorites.xml");
+    const auto keptAside = file.getSiblingFile ("Vandrell.Favorites.unreadable.xml");
+    engine.reset();
+
+    for (const auto& form : nestingForms)
+    {
+        const auto hostile = nestedDocument ("FAVORITES", form, hostileNestingDepth);
+        ASSERT_TRUE (file.replaceWithData (hostile.toRawUTF8(), hostile.getNumBytesAsUTF8()));
+        engine = std::make_unique<AudioEngine>();
+        engine.reset();
+        EXPECT_TRUE (keptAside.loadFileAsString() == hostile) << form.where;
+        EXPECT_NE (juce::XmlDocument::parse (file), nullptr) << form.where;
+        ASSERT_TRUE (keptAside.deleteFile());
+    }
 }
 
 TEST_F (EngineFixture, OnlyANewRateRebuildsTheCore)

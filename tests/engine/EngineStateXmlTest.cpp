@@ -77,6 +77,14 @@ TEST (PatchXml, VersionsAndTags)
     EXPECT_FALSE (noVersion->monophonic);
     EXPECT_EQ (noVersion->parameters, current.parameters);
 
+    // Integers out of range are no version and no legacy identifier (JUCE wraps both to 1).
+    const auto wrapped = Patch::fromXml (*xml (R"(<Vandrell_Parameters Version="4294967297" Patch0="x"/>)"), current, names);
+    ASSERT_TRUE (wrapped.has_value());
+    EXPECT_FALSE (wrapped->usesLegacyIds);
+    EXPECT_EQ (wrapped->toneColorIds[0], "x");
+    const auto legacyWrapped = Patch::fromXml (*xml (R"(<Vandrell_Parameters Version="1" Patch0="4294967297"/>)"), current, names);
+    EXPECT_EQ (legacyWrapped->legacyToneColorIds[0], 0);
+
     EXPECT_TRUE (Patch::fromXml (*xml ("<VANDRELL_parameters/>"), current, names).has_value());
     EXPECT_FALSE (Patch::fromXml (*xml ("<Vandrell_Parameter/>"), current, names).has_value());
     EXPECT_FALSE (Patch::fromXml (*xml ("<Vandrell_Plugin_State/>"), current, names).has_value());
@@ -93,6 +101,7 @@ TEST (PatchXml, HostileNumbersKeepOrClamp)
         { "nan", kept },       { "NaN", kept },     { "1e999", kept },    { "-1e999", kept },
         { "inf", kept },       { "2.5", 1.0f },     { "-0.25", 0.0f },   { "0.25", 0.25f },
         { "", 0.0f },          { "abc", 0.0f },     { "0.75xyz", 0.75f },
+        { "0.857146e6582578064", kept },          { "-1e6582578064", kept },
     };
 
     for (const auto& c : cases)

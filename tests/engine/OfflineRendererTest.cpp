@@ -40,6 +40,34 @@ TEST_F (EngineFixture, RendererPlaysAMidiFileAtItsTimes)
     EXPECT_TRUE (allFinite (audio));
 }
 
+TEST_F (EngineFixture, RendererReadsTheNotesAsTheFileHasThem)
+{
+    // A second note-on of a held key, then one note-off: JUCE would add a note-off before the
+    // second note-on, and another one after it.
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0.0);
+    track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 240.0);
+    track.addEvent (juce::MidiMessage::noteOff (1, 60), 480.0);
+    track.addEvent (juce::MidiMessage::noteOn (2, 62, (juce::uint8) 80), 480.0);
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (480);
+    midi.addTrack (track);
+    const auto file = home.home().getChildFile ("held.mid");
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (midi.writeTo (out));
+    }
+
+    bool ok = false;
+    const auto sequence = OfflineRenderer::readMidiFile (file, ok);
+    ASSERT_TRUE (ok);
+    std::vector<juce::String> notes;
+    for (const auto* event : sequence)
+        if (event->message.isNoteOnOrOff())
+            notes.push_back (juce::String (event->message.isNoteOn() ? "on " : "off ") + juce::String (event->message.getNoteNumber()));
+    EXPECT_EQ (notes, (std::vector<juce::String> { "on 60", "on 60", "off 60", "on 62" }));
+}
+
 TEST_F (EngineFixture, RendererRefusesWhatIsNotAMidiFile)
 {
     const auto file = home.home().getChildFile ("not.mid");

@@ -614,12 +614,37 @@ TEST_F (LayoutLoad, MalformedBytesFailWithoutApplyingTheBadRecord)
         cases.push_back ({ "no frames", b });
     }
 
+    // JUCE's String trusts UTF-8 lead bytes and would read past a malformed sequence's end.
+    cases.push_back ({ "name not UTF-8", withGoodRecord().header (12, 0, 0, 1, 1, "Bad\xf8") });
+    cases.push_back ({ "name cut inside a character", withGoodRecord().header (12, 0, 0, 1, 1, "Bad\xe2\x82") });
+    cases.push_back ({ "text not UTF-8", withGoodRecord().header (0, 0, 0, 1, 1, "Bad").i32 (0).i32 (0)
+                                              .colour (0).colour (0).colour (0).colour (0).str ("").str ("\xc3\x28") });
+    // The tabs exist before their names are read; the load still fails.
+    cases.push_back ({ "tab name not UTF-8", withGoodRecord().header (10, 0, 0, 1, 1, "Tabs").i32 (0).i32 (30).i32 (1).i32 (0)
+                                                  .colour (0).str ("\xfe\xff").str ("") });
+
     for (auto& c : cases)
     {
         parent.deleteAllChildren();
         EXPECT_FALSE (load (c.bytes)) << c.what;
         EXPECT_EQ (child<juce::Component> ("Bad"), nullptr) << c.what;
     }
+}
+
+TEST_F (LayoutLoad, TextsOfValidUtf8AreKeptAsTheyAre)
+{
+    LayoutBytes b;
+    b.root (100, 100).header (12, 0, 0, 1, 1, "Gr\xc3\xbc\xc3\x9f\xe2\x82\xac");
+    ASSERT_TRUE (load (b));
+    EXPECT_NE (child<juce::Component> (juce::String::fromUTF8 ("Gr\xc3\xbc\xc3\x9f\xe2\x82\xac")), nullptr);
+}
+
+TEST_F (LayoutLoad, FoundByFuzzingAMalformedTabNameFailsTheLoad)
+{
+    juce::MemoryBlock found;
+    ASSERT_TRUE (juce::File (VANDRELL_SOURCE_DIR "/tests/layouts/fixtures/layout-loader-overread.bin").loadFileAsData (found));
+    resources.addLayout ("Fuzz", found);   // the name under which it includes itself
+    EXPECT_FALSE (ComponentLayout::load (resources, parent, "Fuzz"));
 }
 
 TEST (ImageSlider, FrameFollowsTheValue)

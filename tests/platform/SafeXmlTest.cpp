@@ -1,4 +1,5 @@
 #include "platform/SafeXml.h"
+#include "tests/support/HostileXml.h"
 
 #include <gtest/gtest.h>
 
@@ -36,10 +37,90 @@ TEST (SafeXml, RefusesWhatJuceCannotParseSafely)
         // JUCE's parser never returns from this one.
         { "processing instruction before text",       "<a><?p?>x</a>" },
         { "processing instruction inside an element", "<?xml version=\"1.0\"?><a><b/><?p x?></a>" },
+        { "text before the element",                  "x<a/>" },
+        { "two document types",                       "<!DOCTYPE a><!DOCTYPE a><a/>" },
+        { "unterminated document type",               "<!DOCTYPE a [<!-- x >]" },
+        { "unterminated comment",                     "<a><!-- x</a>" },
+        { "unterminated CDATA section",               "<a><![CDATA[ x</a>" },
+        { "unterminated processing instruction",      "<?xml version=\"1.0\"<a/>" },
+        { "comment opener taken as its end",          "<a><!-->x</a>" },
+        { "unterminated start tag",                   "<a x=\"1\"" },
+        { "unterminated attribute value",             "<a x=\"1></a>" },
+        { "unclosed element",                         "<a><b></b>" },
+        // JUCE reads these as other structures than they look like.
+        { "unquoted attribute value",                 "<a x=1><b/></a>" },
+        { "attribute without value",                  "<a x><b/></a>" },
+        { "space before the name",                    "< a></a>" },
+        { "markup between attributes",                "<a <!--c--> x=\"1\"/>" },
+        { "text in an end tag",                       "<a><b></b x=\"/>\"></a>" },
+        { "declaration inside an element",            "<a><!DOCTYPE b></a>" },
+        { "non-ASCII name",                           "<a\xc3\xa4/>" },
     };
 
     for (const auto& c : cases)
         EXPECT_EQ (parseXmlText (c.text), nullptr) << c.what;
+}
+
+TEST (SafeXml, CountsOnlyRealElementEnds)
+{
+    using namespace Morvellan::Testing;
+    for (const auto& form : nestingForms)
+    {
+        EXPECT_EQ (parseXmlText (nestedDocument ("R", form, hostileNestingDepth)), nullptr) << form.where;
+        EXPECT_EQ (parseXmlText (nestedDocument ("R", form, maxXmlNestingDepth)), nullptr) << form.where;
+
+        const auto shallow = parseXmlText (nestedDocument ("R", form, maxXmlNestingDepth - 1));
+        EXPECT_EQ (shallow != nullptr, form.readable) << form.where;
+        if (shallow != nullptr)
+        {
+            int depth = 0;
+            for (auto* e = shallow.get(); e != nullptr; e = e->getChildByName ("a"))
+                ++depth;
+            EXPECT_EQ (depth, maxXmlNestingDepth) << form.where;
+        }
+    }
+}
+
+TEST (SafeXml, ReadsOnlyReferencesJuceEnds)
+{
+    struct Case { const char* text; const char* value; };   // value null: refused
+    const Case cases[] = {
+        { "<a v=\"&amp;&lt;&gt;&quot;&apos;\"/>", "&<>\"'" },
+        { "<a v=\"&AMP;\"/>",                       "&" },
+        { "<a v=\"&#65;&#x42;&#X43;\"/>",           "ABC" },
+        { "<a v=\"&#1114111;&#x10FFFF;\"/>",        "\xf4\x8f\xbf\xbf\xf4\x8f\xbf\xbf" },
+        { "<a v=\"&#x0AAAAAAA;\"/>",                nullptr },   // past the largest code point
+        { "<a v=\"&#1114112;\"/>",                  nullptr },
+        { "<a v=\"&#00000065;\"/>",                 nullptr },   // more digits than any code point needs
+        { "<a v=\"&#0;\"/>",                        nullptr },
+        { "<a v=\"&#xD800;\"/>",                    nullptr },   // a surrogate
+        { "<a v=\"&#;\"/>",                         nullptr },
+        { "<a v=\"&#x;\"/>",                        nullptr },
+        { "<a v=\"&#6A;\"/>",                       nullptr },
+        { "<a v=\"&#65\"/>",                        nullptr },   // no ';'
+        { "<a v=\"&nbsp;\"/>",                      nullptr },   // JUCE would look for a declaration
+        { "<a v=\"a & b\"/>",                       nullptr },
+        { "<a>&6%</a>",                               nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto element = parseXmlText (juce::String::fromUTF8 (c.text));
+        if (c.value == nullptr)
+        {
+            EXPECT_EQ (element, nullptr) << c.text;
+            continue;
+        }
+        ASSERT_NE (element, nullptr) << c.text;
+        EXPECT_EQ (element->getStringAttribute ("v"), juce::String::fromUTF8 (c.value)) << c.text;
+    }
+
+    // Text ending in an unterminated reference with many digits made JUCE read past its end.
+    EXPECT_EQ (parseXmlText ("<SON>&6%\"G\"&#X0AAAAAAA"), nullptr);
+    EXPECT_EQ (parseXmlText ("<SON>&#X0AAAAAAA"), nullptr);
+    const auto text = parseXmlText ("<a>x &#x41; y<![CDATA[<&>]]></a>");
+    ASSERT_NE (text, nullptr);
+    EXPECT_EQ (text->getAllSubText(), "x A y<&>");
 }
 
 TEST (SafeXml, ReadsFilesOfValidTextOnly)

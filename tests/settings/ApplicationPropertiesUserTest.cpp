@@ -1,8 +1,10 @@
 #include "presets/ApplicationPropertiesUser.h"
+#include "tests/support/HostileXml.h"
 #include "tests/support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 #include <set>
+#include <vector>
 
 using Morvellan::Misc::ApplicationPropertiesUser;
 namespace Keys = Morvellan::Misc::SettingsKeys;
@@ -95,11 +97,22 @@ TEST_F (Settings, KeyNamesAreCaseSensitive)
 
 TEST_F (Settings, UnreadableFileGivesDefaultsAndIsKeptAside)
 {
+    using namespace Morvellan::Testing;
     // Cut short; a processing instruction inside an element (on which JUCE's parser never
-    // returns); invalid UTF-8.
-    const std::string damaged[] = { "<PROPERTIES><VALUE name=\"MIDIReceiveChannel\" val",
-                                    "<PROPERTIES><?p?>x<VALUE name=\"MIDIReceiveChannel\" val=\"5\"/></PROPERTIES>",
-                                    "<PROPERTIES><VALUE name=\"\xc3\x28\" val=\"5\"/></PROPERTIES>" };
+    // returns); invalid UTF-8; nested too deep for JUCE's parser, in the file itself or in a value,
+    // which JUCE parses again when it saves the file and when it is asked for XML.
+    std::vector<std::string> damaged = { "<PROPERTIES><VALUE name=\"MIDIReceiveChannel\" val",
+                                         "<PROPERTIES><?p?>x<VALUE name=\"MIDIReceiveChannel\" val=\"5\"/></PROPERTIES>",
+                                         "<PROPERTIES><VALUE name=\"\xc3\x28\" val=\"5\"/></PROPERTIES>" };
+    for (const auto& form : nestingForms)
+    {
+        damaged.push_back (nestedDocument ("PROPERTIES", form, hostileNestingDepth).toStdString());
+        juce::XmlElement value ("VALUE");
+        value.setAttribute ("name", Keys::audioSettings);
+        value.setAttribute ("val", nestedDocument ("DEVICESETUP", form, hostileNestingDepth));
+        damaged.push_back ("<PROPERTIES>" + value.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()).toStdString()
+                           + "</PROPERTIES>");
+    }
     const auto keptAside = expectedFile().getSiblingFile ("Vandrell.unreadable.prop");
     for (const auto& bytes : damaged)
     {
@@ -107,15 +120,33 @@ TEST_F (Settings, UnreadableFileGivesDefaultsAndIsKeptAside)
         ASSERT_TRUE (expectedFile().replaceWithData (bytes.data(), bytes.size()));
         {
             ApplicationPropertiesUser settings;
-            EXPECT_EQ (settings.getIntValue (Keys::midiReceiveChannel, Keys::defaultMidiReceiveChannel), -1) << bytes;
+            EXPECT_EQ (settings.getIntValue (Keys::midiReceiveChannel, Keys::defaultMidiReceiveChannel), -1) << bytes.substr (0, 80);
+            EXPECT_EQ (settings.getXmlValue (Keys::audioSettings), nullptr) << bytes.substr (0, 80);
             settings.setValue (Keys::midiReceiveChannel, 3);
         }
         juce::MemoryBlock kept;
-        ASSERT_TRUE (keptAside.loadFileAsData (kept)) << bytes;
-        EXPECT_EQ (std::string (static_cast<const char*> (kept.getData()), kept.getSize()), bytes);
+        ASSERT_TRUE (keptAside.loadFileAsData (kept)) << bytes.substr (0, 80);
+        EXPECT_TRUE (std::string (static_cast<const char*> (kept.getData()), kept.getSize()) == bytes) << bytes.substr (0, 80);
         EXPECT_EQ (ApplicationPropertiesUser().getIntValue (Keys::midiReceiveChannel, 0), 3) << "a readable file is not set aside";
         ASSERT_TRUE (keptAside.deleteFile());
     }
+}
+
+TEST_F (Settings, XmlValuesThatPassTheScreenAreKept)
+{
+    ASSERT_TRUE (expectedFile().getParentDirectory().createDirectory());
+    ASSERT_TRUE (expectedFile().replaceWithText ("<PROPERTIES>"
+                                                 "<VALUE name=\"AudioSettings\" val=\"&lt;DEVICESETUP rate=&quot;48000&quot;/&gt;\"/>"
+                                                 "<VALUE name=\"Other\"><DEVICESETUP rate=\"44100\"/></VALUE>"
+                                                 "<VALUE name=\"LastState\" val=\"0a1b &amp; 2c\"/>"
+                                                 "</PROPERTIES>"));
+    ApplicationPropertiesUser settings;
+    const auto audio = settings.getXmlValue (Keys::audioSettings);
+    ASSERT_NE (audio, nullptr);
+    EXPECT_EQ (audio->getIntAttribute ("rate"), 48000);
+    ASSERT_NE (settings.getXmlValue ("Other"), nullptr);
+    EXPECT_EQ (settings.getValue (Keys::lastState), "0a1b & 2c");
+    EXPECT_FALSE (expectedFile().getSiblingFile ("Vandrell.unreadable.prop").exists());
 }
 
 TEST (SettingsValues, ChannelsAndControllers)

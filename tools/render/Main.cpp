@@ -1,12 +1,15 @@
 // vandrell-render: plays a standard MIDI file through the engine and writes a WAV file.
 #include "engine/processor/AudioEngine.h"
 #include "platform/AppFolders.h"
+#include "platform/NumberText.h"
 #include "tools/render/OfflineRenderer.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
 #include <iostream>
+#include <limits>
+#include <optional>
 #include <thread>
 
 namespace
@@ -24,11 +27,26 @@ namespace
         return 1;
     }
 
-    int resolveToneColor (ToneColorManager& catalogue, const juce::String& id)
+    // The catalogue index the text names, as an index or as an identifier; nothing when it names
+    // no tone colour (0, the fallback, is named by its index only).
+    std::optional<int> resolveToneColor (const ToneColorManager& catalogue, const juce::String& id)
     {
         if (id.containsOnly ("0123456789"))
-            return id.getIntValue();
-        return catalogue.findToneColorById (id);
+            return Morvellan::Platform::parseInteger (id, 0, catalogue.getNumEntries());
+        if (const auto index = catalogue.findToneColorByExactId (id); index != 0)
+            return index;
+        return std::nullopt;
+    }
+
+    // Options' numbers; a text that is no number in range leaves a value that the range checks refuse.
+    double numberOption (const juce::String& value)
+    {
+        return Morvellan::Platform::parseNumber (value).value_or (std::numeric_limits<double>::quiet_NaN());
+    }
+
+    int integerOption (const juce::String& value)
+    {
+        return Morvellan::Platform::parseInteger (value, 0, std::numeric_limits<int>::max()).value_or (-1);
     }
 
     // Deliveries come from the catalogue's loader threads; an unloadable one clears its request.
@@ -89,11 +107,11 @@ int main (int argc, char* argv[])
             return fail ("missing value for " + option);
         const auto& value = args[i + 1];
 
-        if (option == "--rate")            settings.sampleRate = value.getDoubleValue();
-        else if (option == "--block")      settings.blockSize = value.getIntValue();
-        else if (option == "--channels")   settings.channels = value.getIntValue();
-        else if (option == "--tail")       settings.tailSeconds = value.getDoubleValue();
-        else if (option == "--bits")       bits = value.getIntValue();
+        if (option == "--rate")            settings.sampleRate = numberOption (value);
+        else if (option == "--block")      settings.blockSize = integerOption (value);
+        else if (option == "--channels")   settings.channels = integerOption (value);
+        else if (option == "--tail")       settings.tailSeconds = numberOption (value);
+        else if (option == "--bits")       bits = integerOption (value);
         else if (option == "--preset")     presetPath = value;
         else if (option == "--state")      statePath = value;
         else if (option == "--tone-a")     tones[0] = value;
@@ -134,7 +152,8 @@ int main (int argc, char* argv[])
         juce::MemoryBlock data;
         if (! loadFile (statePath, data))
             return fail ("cannot read state " + statePath);
-        engine->setStateInformation (data.getData(), (int) data.getSize());
+        if (! engine->restoreState (data.getData(), (int) data.getSize()))
+            return fail ("refused state " + statePath + ": not an instrument state or patch the engine reads");
     }
 
     if (presetPath.isNotEmpty())
@@ -142,12 +161,21 @@ int main (int argc, char* argv[])
         juce::MemoryBlock data;
         if (! loadFile (presetPath, data))
             return fail ("cannot read preset " + presetPath);
-        engine->loadPresetData (data);
+        if (! engine->restorePresetData (data))
+            return fail ("refused preset " + presetPath + ": not a preset the engine reads");
     }
 
     for (int slot = 0; slot < AudioEngine::numSlots; ++slot)
-        if (tones[(size_t) slot].isNotEmpty())
-            engine->setToneColor (resolveToneColor (engine->getCatalogue(), tones[(size_t) slot]), slot);
+    {
+        const auto& id = tones[(size_t) slot];
+        if (id.isEmpty())
+            continue;
+        const auto index = resolveToneColor (engine->getCatalogue(), id);
+        if (! index.has_value())
+            return fail ("--tone-" + juce::String::charToString ((juce::juce_wchar) ('a' + slot))
+                         + " " + id + " names no tone colour");
+        engine->setToneColor (*index, slot);
+    }
 
     if (! waitForToneColors (*engine))
         std::cerr << "warning: tone colours still loading after 30 s\n";

@@ -13,7 +13,8 @@ juce::MidiMessageSequence OfflineRenderer::readMidiFile (const juce::File& file,
 {
     juce::MidiFile midiFile;
     juce::FileInputStream in (file);
-    ok = in.openedOk() && midiFile.readFrom (in);
+    // Without matching note-offs made up: a second note-on of a held key stays a note-on.
+    ok = in.openedOk() && midiFile.readFrom (in, false);
 
     juce::MidiMessageSequence merged;
     if (! ok)
@@ -22,7 +23,6 @@ juce::MidiMessageSequence OfflineRenderer::readMidiFile (const juce::File& file,
     midiFile.convertTimestampTicksToSeconds();
     for (int t = 0; t < midiFile.getNumTracks(); ++t)
         merged.addSequence (*midiFile.getTrack (t), 0.0);
-    merged.updateMatchedPairs();
     return merged;
 }
 
