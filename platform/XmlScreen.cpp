@@ -9,6 +9,11 @@ namespace
 {
     constexpr long largestCodePoint = 0x10ffff;
 
+    // JUCE builds an attribute value by appending to a String that grows only by what each
+    // append needs, so every reference in a value copies the value read so far: a few megabytes
+    // of references take minutes. This bounds the bytes so copied in one document.
+    constexpr long long attributeCopyBudget = 1 << 26;
+
     bool isNameChar (char c)
     {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
@@ -195,11 +200,13 @@ namespace
                 return false;
 
             const auto quote = *p++;
+            const auto* start = p;
             while (! atEnd() && *p != quote)
             {
                 if (*p == '&')
                 {
-                    if (! reference())
+                    copiedBytes += p - start;
+                    if (copiedBytes > attributeCopyBudget || ! reference())
                         return false;
                 }
                 else
@@ -320,6 +327,7 @@ namespace
         const char* p;
         const char* const end;
         const int depthLimit;
+        long long copiedBytes = 0;
     };
 }
 

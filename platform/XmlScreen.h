@@ -13,7 +13,9 @@
 //   between them, end tags "</name>" with optional white space before the ">";
 // - inside elements: text, comments, CDATA sections and elements;
 // - in text and attribute values, '&' only as one of the five predefined entities or as a
-//   decimal or hexadecimal character reference of a Unicode scalar value other than zero.
+//   decimal or hexadecimal character reference of a Unicode scalar value other than zero;
+// - no more references in attribute values than JUCE reads in linear time: it copies the value
+//   read so far at each one, and the screen bounds the bytes so copied per document.
 // What follows the document element is not read by JUCE and not screened. Any thread.
 namespace Morvellan::Platform
 {

@@ -115,6 +115,16 @@ TEST (SafeXml, ReadsOnlyReferencesJuceEnds)
         EXPECT_EQ (element->getStringAttribute ("v"), juce::String::fromUTF8 (c.value)) << c.text;
     }
 
+    // JUCE copies an attribute value at each of its references: megabytes of them take minutes,
+    // while in text they cost JUCE no more than other characters.
+    const auto many = juce::String::repeatedString ("&amp;", 200000);
+    EXPECT_EQ (parseXmlText ("<a v=\"" + many + "\"/>"), nullptr);
+    EXPECT_NE (parseXmlText ("<a>" + many + "</a>"), nullptr);
+    EXPECT_NE (parseXmlText ("<a v=\"" + juce::String::repeatedString ("x", 1000000) + "\"/>"), nullptr);
+    const auto some = parseXmlText ("<a v=\"" + juce::String::repeatedString ("&amp;x", 2000) + "\"/>");
+    ASSERT_NE (some, nullptr);
+    EXPECT_EQ (some->getStringAttribute ("v").length(), 4000);
+
     // Text ending in an unterminated reference with many digits made JUCE read past its end.
     EXPECT_EQ (parseXmlText ("<SON>&6%\"G\"&#X0AAAAAAA"), nullptr);
     EXPECT_EQ (parseXmlText ("<SON>&#X0AAAAAAA"), nullptr);

@@ -103,6 +103,8 @@ TEST_F (Settings, UnreadableFileGivesDefaultsAndIsKeptAside)
     // which JUCE parses again when it saves the file and when it is asked for XML.
     std::vector<std::string> damaged = { "<PROPERTIES><VALUE name=\"MIDIReceiveChannel\" val",
                                          "<PROPERTIES><?p?>x<VALUE name=\"MIDIReceiveChannel\" val=\"5\"/></PROPERTIES>",
+                                         // JUCE would hang on this value when it saves the file.
+                                         "<PROPERTIES><VALUE name=\"AudioSettings\" val=\"&lt;a&gt;&lt;?p?&gt;x&lt;/a&gt;\"/></PROPERTIES>",
                                          "<PROPERTIES><VALUE name=\"\xc3\x28\" val=\"5\"/></PROPERTIES>" };
     for (const auto& form : nestingForms)
     {
