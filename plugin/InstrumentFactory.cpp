@@ -1,11 +1,40 @@
-// createPluginFilter (declared by JUCE) is the processor factory of every deliverable: it switches
-// alert windows to native ones and returns a new AudioEngine with the interface's editor, which
-// the caller owns. Message thread.
+#include "plugin/InstrumentFactory.h"
+
 #include "engine/processor/AudioEngine.h"
 #include "gui/editor/EngineEditor.h"
 
+namespace Morvellan::Plugin
+{
+    namespace
+    {
+        thread_local MadeEngineCapture* innermostCapture = nullptr;
+    }
+
+    MadeEngineCapture::MadeEngineCapture() noexcept : outer (innermostCapture)
+    {
+        innermostCapture = this;
+    }
+
+    MadeEngineCapture::~MadeEngineCapture()
+    {
+        innermostCapture = outer;
+    }
+
+    class EngineMaker
+    {
+    public:
+        static AudioEngine* make()
+        {
+            juce::LookAndFeel::getDefaultLookAndFeel().setUsingNativeAlertWindows (true);
+            auto* engine = new AudioEngine (&Morvellan::GUI::createEngineEditor);
+            if (innermostCapture != nullptr)
+                innermostCapture->engine = engine;
+            return engine;
+        }
+    };
+}
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    juce::LookAndFeel::getDefaultLookAndFeel().setUsingNativeAlertWindows (true);
-    return new AudioEngine (&Morvellan::GUI::createEngineEditor);
+    return Morvellan::Plugin::EngineMaker::make();
 }

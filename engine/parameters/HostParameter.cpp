@@ -50,7 +50,13 @@ juce::String HostParameter::getName (int maximumStringLength) const
 
 juce::String HostParameter::getLabel() const
 {
-    return {};
+    switch (index)
+    {
+        case portamento:     return "ms/Oct";
+        case modulationRate: return "Hz";
+        case masterVolume:   return "dB";
+        default:             return "%";
+    }
 }
 
 juce::String HostParameter::getText (float normalisedValue, int maximumStringLength) const

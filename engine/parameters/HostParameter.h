@@ -29,6 +29,7 @@ namespace Morvellan::Parameter
         void setValue (float newValue) override;
         float getDefaultValue() const override;
         juce::String getName (int maximumStringLength) const override;
+        // The engine unit: "%", "ms/Oct" (Portamento), "Hz" (ModulationRate) or "dB" (MasterVolume).
         juce::String getLabel() const override;
         juce::String getText (float normalisedValue, int maximumStringLength) const override;
         float getValueForText (const juce::String& text) const override;

@@ -411,7 +411,10 @@ void AudioEngine::loadPresetData (const juce::MemoryBlock& data)
 bool AudioEngine::restorePresetData (const juce::MemoryBlock& data)
 {
     const auto element = BinaryXml::read (data.getData(), data.getSize());
-    return element != nullptr && loadPatch (*element);
+    if (element == nullptr || ! loadPatch (*element))
+        return false;
+    loadCount.fetch_add (1, std::memory_order_release);
+    return true;
 }
 
 bool AudioEngine::loadPatch (const juce::XmlElement& element)
@@ -481,6 +484,7 @@ void AudioEngine::getStateInformation (juce::MemoryBlock& destination)
 void AudioEngine::applyMasterVolume (float value)
 {
     parameters.getRecord (ParameterIndex::masterVolume)->apply (value);
+    getParameters()[ParameterIndex::masterVolume]->sendValueChangedMessageToListeners (parameters.getParameter (ParameterIndex::masterVolume));
 }
 
 void AudioEngine::setStateInformation (const void* data, int sizeInBytes)
@@ -526,6 +530,7 @@ bool AudioEngine::restoreState (const void* data, int sizeInBytes)
         return false;
     }
 
+    loadCount.fetch_add (1, std::memory_order_release);
     postToEditor (presetBrowserVisible ? showPresetBrowserCommand : hidePresetBrowserCommand);
     postToEditor (refreshAfterPresetCommand);
     return true;

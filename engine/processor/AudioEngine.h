@@ -16,6 +16,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace juce { class AudioDeviceManager; }
@@ -105,6 +107,10 @@ public:
     void loadPresetData (const juce::MemoryBlock& data) override;
     // The same, saying whether the data was a patch that was applied.
     bool restorePresetData (const juce::MemoryBlock& data);
+
+    // How many states and presets have been taken so far; a host binding that reports the values
+    // itself compares it (from any thread) to report every parameter again after a load.
+    std::uint32_t getLoadCount() const noexcept { return loadCount.load (std::memory_order_acquire); }
     // The requested tone colours' names of slots A, B and C, joined by single blanks.
     juce::String getNewPresetName() override;
 
@@ -197,6 +203,7 @@ private:
     std::atomic<float> morphX { 0.0f }, morphY { 0.0f };
     std::atomic<float> weightA { 1.0f / 3.0f }, weightB { 1.0f / 3.0f }, weightC { 1.0f / 3.0f };
     bool monophonic = false;
+    std::atomic<std::uint32_t> loadCount { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioEngine)
 };

@@ -6,6 +6,7 @@
 #include "tests/support/HostileXml.h"
 
 #include <cstring>
+#include <set>
 #include <thread>
 
 using Events = std::vector<std::pair<int, juce::MidiMessage>>;
@@ -331,10 +332,12 @@ TEST_F (EngineFixture, HostileStateLeavesTheEngineAsItWasOrClamps)
     for (const auto& c : cases)
     {
         const auto reference = stateOf (*engine);
+        const auto loads = engine->getLoadCount();
         engine->setStateInformation (c.data.getData(), (int) c.data.getSize());
         if (c.unchanged)
         {
             EXPECT_EQ (stateOf (*engine), reference) << c.what;
+            EXPECT_EQ (engine->getLoadCount(), loads) << c.what;
         }
 
         for (int i = 0; i < 12; ++i)
@@ -410,6 +413,36 @@ TEST_F (EngineFixture, NumbersWithLongExponentsKeepTheirParameters)
     EXPECT_FLOAT_EQ (engine->getParameter (11), 0.4f);   // out of range: kept
     EXPECT_FLOAT_EQ (engine->getParameter (1), 0.2f);
     EXPECT_FLOAT_EQ (engine->getParameter (0), 0.125f);
+}
+
+// Hosts follow a load: a restored state announces every parameter, MasterVolume included, and
+// each state or preset taken counts once.
+TEST_F (EngineFixture, LoadsAnnounceEveryParameterAndAreCounted)
+{
+    struct Announced : juce::AudioProcessorListener
+    {
+        std::set<int> indices;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { indices.insert (index); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    } announced;
+
+    engine->setParameter (11, 0.3f);
+    const auto state = stateOf (*engine);
+    juce::MemoryBlock preset;
+    engine->getPresetData (preset);
+
+    engine->addListener (&announced);
+    const auto before = engine->getLoadCount();
+    engine->setStateInformation (state.data(), (int) state.size());
+    EXPECT_EQ (announced.indices.size(), 12u);
+    EXPECT_EQ (announced.indices.count (11), 1u);
+    EXPECT_EQ (engine->getLoadCount(), before + 1);
+
+    engine->loadPresetData (preset);
+    EXPECT_EQ (engine->getLoadCount(), before + 2);
+    engine->loadPresetData (juce::MemoryBlock ("nonsense", 8));
+    EXPECT_EQ (engine->getLoadCount(), before + 2);
+    engine->removeListener (&announced);
 }
 
 TEST_F (EngineFixture, StateWithoutChangedMarkClearsIt)

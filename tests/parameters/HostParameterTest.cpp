@@ -61,19 +61,22 @@ TEST (HostParameter, TextsBothWays)
     FakeRig rig;
     RecordingTarget target (rig.parameters);
     const auto all = HostParameter::makeAll (rig.parameters, target);
-    const struct { int index; float v; const char* text; } rows[] = {
-        { attack, 0.5f, "50%" },
-        { portamento, 0.0f, "Off" },
-        { portamento, 1.0f, "1000ms/Oct" },
-        { modulationRate, 0.5f, "1.00Hz" },
-        { modulationRate, 1.0f, "10.00Hz" },
-        { masterVolume, 6.0f / 7.0f, "0.0 dB" },
-        { masterVolume, 0.0f, "-60.0 dB" },
+    const struct { int index; float v; const char* text; const char* unit; } rows[] = {
+        { attack, 0.5f, "50%", "%" },
+        { harmonicity, 0.25f, "25%", "%" },
+        { morphingC, 1.0f, "100%", "%" },
+        { portamento, 0.0f, "Off", "ms/Oct" },
+        { portamento, 1.0f, "1000ms/Oct", "ms/Oct" },
+        { modulationRate, 0.5f, "1.00Hz", "Hz" },
+        { modulationRate, 1.0f, "10.00Hz", "Hz" },
+        { masterVolume, 6.0f / 7.0f, "0.0 dB", "dB" },
+        { masterVolume, 0.0f, "-60.0 dB", "dB" },
     };
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.text);
         const auto& parameter = *all[(size_t) row.index];
+        EXPECT_EQ (parameter.getLabel(), row.unit);
         EXPECT_EQ (parameter.getText (row.v, 100), row.text);
         EXPECT_NEAR (parameter.getValueForText (row.text), row.v, 1.0e-4f);
     }

@@ -11,8 +11,9 @@
 #include <lv2/patch/patch.h>
 #include <lv2/urid/urid.h>
 
-#include <cmath>
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <unistd.h>
 #include <filesystem>
@@ -33,6 +34,14 @@ namespace
         {
             auto [it, inserted] = ids.try_emplace (uri, (LV2_URID) ids.size() + 1);
             return it->second;
+        }
+
+        std::string unmap (LV2_URID id) const
+        {
+            for (const auto& [uri, mapped] : ids)
+                if (mapped == id)
+                    return uri;
+            return {};
         }
 
         const LV2_Feature* getFeature() const { return &feature; }
@@ -189,10 +198,11 @@ namespace
         }
 
         // Runs one block; true when every output sample is finite. Adds the block's peak to peak.
-        bool run (int numSamples, float& peak)
+        // The notify port offers notifyBytes, at most its buffer.
+        bool run (int numSamples, float& peak, size_t notifyBytes = bufferBytes)
         {
             auto* out = reinterpret_cast<LV2_Atom_Sequence*> (eventsOut.data());
-            out->atom.size = (uint32_t) (bufferBytes - sizeof (LV2_Atom));
+            out->atom.size = (uint32_t) (std::min (notifyBytes, bufferBytes) - sizeof (LV2_Atom));
             out->atom.type = host().urids.map (LV2_ATOM__Chunk);
 
             lilv_instance_run (instance, (uint32_t) numSamples);
@@ -206,6 +216,40 @@ namespace
                     peak = std::max (peak, std::abs (channel[(size_t) i]));
                 }
             return finite;
+        }
+
+        // A patch:Get without a subject, as a host asks for every value.
+        void queueGet()
+        {
+            LV2_Atom_Forge_Frame frame;
+            lv2_atom_forge_frame_time (&forge, 0);
+            lv2_atom_forge_object (&forge, &frame, 0, host().urids.map (LV2_PATCH__Get));
+            lv2_atom_forge_pop (&forge, &frame);
+        }
+
+        // The parameter values the last block reported through patch:Set, by parameter name.
+        std::map<std::string, float> reportedValues() const
+        {
+            auto& u = host().urids;
+            const std::string prefix = std::string (VANDRELL_LV2_URI) + ":";
+            std::map<std::string, float> values;
+            const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*> (eventsOut.data());
+            LV2_ATOM_SEQUENCE_FOREACH (sequence, event)
+            {
+                const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
+                if (event->body.type != u.map (LV2_ATOM__Object) || object->body.otype != u.map (LV2_PATCH__Set))
+                    continue;
+                const LV2_Atom* property = nullptr;
+                const LV2_Atom* value = nullptr;
+                lv2_atom_object_get (object, u.map (LV2_PATCH__property), &property, u.map (LV2_PATCH__value), &value, 0);
+                if (property == nullptr || value == nullptr || property->type != u.map (LV2_ATOM__URID)
+                    || value->type != u.map (LV2_ATOM__Float))
+                    continue;
+                const auto uri = u.unmap (reinterpret_cast<const LV2_Atom_URID*> (property)->body);
+                if (uri.rfind (prefix, 0) == 0)
+                    values[uri.substr (prefix.size())] = reinterpret_cast<const LV2_Atom_Float*> (value)->body;
+            }
+            return values;
         }
 
         LilvState* saveState()
@@ -363,4 +407,57 @@ TEST (Lv2Host, StateRoundTripsIntoANewInstance)
     lilv_state_free (saved);
     lilv_state_free (restored);
     lilv_state_free (defaults);
+}
+
+// What a host's controls show: every parameter's value in the first block, in the block after a
+// patch:Get and after a restored state, MasterVolume included; nothing unasked in between.
+TEST (Lv2Host, ReportsEveryParameterValueWhenTheHostNeedsThem)
+{
+    ASSERT_NE (host().plugin, nullptr);
+    const std::map<std::string, float> defaults {
+        { "Attack", 0.5f }, { "Release", 0.5f }, { "Percussion", 0.5f }, { "Portamento", 0.0f },
+        { "ModulationRate", 0.0f }, { "ModulationIntensity", 0.0f }, { "Harmonicity", 1.0f },
+        { "Dissonance", 0.0f }, { "MorphingA", 1.0f }, { "MorphingB", 0.0f }, { "MorphingC", 0.0f },
+        { "MasterVolume", 6.0f / 7.0f },
+    };
+    PluginInstance plugin (44100.0, 256), other (44100.0, 256);
+    ASSERT_TRUE (plugin.isValid() && other.isValid());
+    float peak = 0.0f;
+
+    plugin.run (256, peak);
+    EXPECT_EQ (plugin.reportedValues(), defaults);
+    plugin.run (256, peak);
+    EXPECT_TRUE (plugin.reportedValues().empty());
+
+    plugin.queueParameter ("Attack", 0.9f);
+    plugin.queueParameter ("MasterVolume", 0.25f);
+    plugin.run (256, peak);
+    plugin.queueGet();
+    plugin.run (256, peak);
+    auto expected = defaults;
+    expected["Attack"] = 0.9f;
+    expected["MasterVolume"] = 0.25f;
+    EXPECT_EQ (plugin.reportedValues(), expected);
+
+    other.run (256, peak);
+    LilvState* saved = plugin.saveState();
+    ASSERT_NE (saved, nullptr);
+    other.restoreState (saved);
+    other.run (256, peak);
+    EXPECT_EQ (other.reportedValues(), expected);
+    lilv_state_free (saved);
+}
+
+// A notify buffer too small for the report leaves it for a later block rather than writing a
+// broken sequence.
+TEST (Lv2Host, ReportWaitsForRoomInTheNotifyBuffer)
+{
+    ASSERT_NE (host().plugin, nullptr);
+    PluginInstance plugin (44100.0, 256);
+    ASSERT_TRUE (plugin.isValid());
+    float peak = 0.0f;
+    plugin.run (256, peak, 256);
+    EXPECT_TRUE (plugin.reportedValues().empty());
+    plugin.run (256, peak);
+    EXPECT_EQ (plugin.reportedValues().size(), 12u);
 }
