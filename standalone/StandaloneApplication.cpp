@@ -279,5 +279,5 @@ void StandaloneApplication::showOptions()
 
 void StandaloneApplication::showAbout()
 {
-    AboutScreen::show (mainWindow.get());
+    AboutScreen::show (mainWindow.get(), Morvellan::PluginForm::standalone);
 }

@@ -88,9 +88,21 @@ private:
 };
 
 //==================================================================================================
+namespace
+{
+    std::atomic<Morvellan::PluginForm> formOfNextNewEngine { Morvellan::PluginForm::undefined };
+}
+
+void AudioEngine::setFormOfNextNewEngine (Morvellan::PluginForm form) noexcept
+{
+    formOfNextNewEngine = form;
+}
+
 AudioEngine::AudioEngine (EditorFactory factory)
     : AudioProcessorWithParameterDirtyCheck (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       editorFactory (factory),
+      pluginForm (formOfNextNewEngine != Morvellan::PluginForm::undefined ? formOfNextNewEngine.load()
+                                                                          : Morvellan::pluginFormOf (wrapperType)),
       catalogue (ToneColorManager::acquireSharedInstance()),
       parameters (Morvellan::Parameter::makeParameterRecords (dspCore, *this)),
       midiAssignments (midiMappingRegistry, parameters),

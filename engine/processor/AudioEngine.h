@@ -9,6 +9,7 @@
 #include "engine/parameters/MidiMappingRegistry.h"
 #include "engine/parameters/ParameterSet.h"
 #include "engine/processor/AudioProcessorWithParameterDirtyCheck.h"
+#include "engine/processor/PluginForm.h"
 #include "engine/processor/ToneColorSlot.h"
 #include "engine/state/Patch.h"
 #include "presets/manager/PresetManager.h"
@@ -47,6 +48,11 @@ public:
 
     // Without an editor factory the engine has no editor (tools, engine tests).
     explicit AudioEngine (EditorFactory editorFactory = nullptr);
+
+    // The form the next engine made on any thread is in, as JUCE's setTypeOfNextNewPlugin does for
+    // its wrapper types; while undefined, an engine takes the form of its JUCE wrapper type.
+    static void setFormOfNextNewEngine (Morvellan::PluginForm) noexcept;
+    Morvellan::PluginForm getPluginForm() const noexcept { return pluginForm; }
     ~AudioEngine() override;
 
     //==============================================================================================
@@ -187,6 +193,7 @@ private:
     void giveBackToneColors();
 
     const EditorFactory editorFactory;
+    const Morvellan::PluginForm pluginForm;
     ToneColorManager& catalogue;
     juce::MidiKeyboardState midiInputState;
     DSPCore dspCore;

@@ -28,13 +28,6 @@ namespace
         g.drawMultiLineText (text, x, baseline, width);
     }
 
-    juce::String pluginFormatName (juce::AudioProcessor::WrapperType type)
-    {
-        using W = juce::AudioProcessor::WrapperType;
-        if (type == W::wrapperType_Undefined || type == W::wrapperType_Standalone)
-            return {};
-        return juce::AudioProcessor::getWrapperTypeDescription (type);
-    }
 }
 
 juce::String AboutScreen::getVersionLine()
@@ -43,14 +36,14 @@ juce::String AboutScreen::getVersionLine()
     return "VERSION " + juce::String (versionMajor) + "." + juce::String (versionMinor) + "." + juce::String (versionRevision);
 }
 
-juce::String AboutScreen::getBuildLine (juce::AudioProcessor::WrapperType type)
+juce::String AboutScreen::getBuildLine (Morvellan::PluginForm form)
 {
-    const auto format = pluginFormatName (type);
+    const juce::String format (Morvellan::pluginFormatName (form));
     const auto bits = juce::String ((int) sizeof (void*) * 8) + " Bit)";
     return "(" + (format.isEmpty() ? juce::String() : format + " Plugin, ") + bits;
 }
 
-juce::Image AboutScreen::createImage (juce::AudioProcessor::WrapperType type)
+juce::Image AboutScreen::createImage (Morvellan::PluginForm form)
 {
     ResourceUse use;
     const auto& background = use.resources.getImage ("MessageBackground");
@@ -73,7 +66,7 @@ juce::Image AboutScreen::createImage (juce::AudioProcessor::WrapperType type)
     g.drawText (getVersionLine(), juce::Rectangle<int> (231, 67, 400, 30), juce::Justification::topLeft, false);
 
     g.setFont (textFont (15.0f));
-    g.drawText (getBuildLine (type), juce::Rectangle<int> (28, 220, 164, 20), juce::Justification::centred, false);
+    g.drawText (getBuildLine (form), juce::Rectangle<int> (28, 220, 164, 20), juce::Justification::centred, false);
 
     drawMultiLine (g, "Sound design, engineering and artwork by the Vandrell team, with thanks to our testers.",
                    14.5f, white, 231, 109, 350);
@@ -87,12 +80,12 @@ juce::Image AboutScreen::createImage (juce::AudioProcessor::WrapperType type)
     return image;
 }
 
-void AboutScreen::show (juce::Component* parent)
+void AboutScreen::show (juce::Component* parent, Morvellan::PluginForm form)
 {
     if (parent == nullptr)
         return;
 
     auto* box = new VandrellMessageBox();
-    box->setBackgroundImage (createImage (juce::PluginHostType::getPluginLoadedAs()));
+    box->setBackgroundImage (createImage (form));
     box->showModal (parent, nullptr);
 }

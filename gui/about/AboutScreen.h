@@ -1,21 +1,24 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "engine/processor/PluginForm.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 /** The product's version, build, credits, notices and logos drawn on the message-box background,
     shown in a message box without buttons that a click anywhere closes. */
 class AboutScreen
 {
 public:
-    /** Shows the screen modally over the parent and returns at once; nothing for a null parent. */
-    static void show (juce::Component* parent);
+    /** Shows the screen of an instrument in the given form modally over the parent and returns at
+        once; nothing for a null parent. */
+    static void show (juce::Component* parent, Morvellan::PluginForm);
 
-    /** The picture the screen shows, for a program running as the given wrapper (undefined or
-        standalone for the standalone program). */
-    static juce::Image createImage (juce::AudioProcessor::WrapperType);
+    /** The picture the screen shows, for an instrument in the given form (undefined or standalone
+        for the standalone program). */
+    static juce::Image createImage (Morvellan::PluginForm);
 
     /** "VERSION 1.2.4". */
     static juce::String getVersionLine();
     /** "(64 Bit)" in the standalone program, "(VST3 Plugin, 64 Bit)" and the like in a plug-in. */
-    static juce::String getBuildLine (juce::AudioProcessor::WrapperType);
+    static juce::String getBuildLine (Morvellan::PluginForm);
 };

@@ -218,7 +218,7 @@ void MainEditorComponent::buttonClicked (juce::Button* button)
     }
     else if (name == "LogoButtonMorvellan")
     {
-        AboutScreen::show (this);
+        AboutScreen::show (this, getEngine().getPluginForm());
     }
 }
 

@@ -240,20 +240,21 @@ TEST_F (BoxFixture, TitleAndMessageAreDrawnInTheirPlaces)
 TEST_F (BoxFixture, AboutScreenNamesVersionAndBuildAndClosesOnAClick)
 {
     EXPECT_EQ (AboutScreen::getVersionLine(), "VERSION 1.2.4");
-    using W = juce::AudioProcessor::WrapperType;
-    const std::pair<W, const char*> builds[] = {
-        { W::wrapperType_Undefined, "(64 Bit)" },
-        { W::wrapperType_Standalone, "(64 Bit)" },
-        { W::wrapperType_VST3, "(VST3 Plugin, 64 Bit)" },
-        { W::wrapperType_LV2, "(LV2 Plugin, 64 Bit)" },
+    using Morvellan::PluginForm;
+    const std::pair<PluginForm, const char*> builds[] = {
+        { PluginForm::undefined, "(64 Bit)" },
+        { PluginForm::standalone, "(64 Bit)" },
+        { PluginForm::vst3, "(VST3 Plugin, 64 Bit)" },
+        { PluginForm::lv2, "(LV2 Plugin, 64 Bit)" },
+        { PluginForm::rtas, "(RTAS Plugin, 64 Bit)" },
     };
-    for (auto [type, line] : builds)
-        EXPECT_EQ (AboutScreen::getBuildLine (type), line);
+    for (auto [form, line] : builds)
+        EXPECT_EQ (AboutScreen::getBuildLine (form), line);
 
-    const auto picture = AboutScreen::createImage (W::wrapperType_Standalone);
+    const auto picture = AboutScreen::createImage (PluginForm::standalone);
     EXPECT_EQ (picture.getBounds(), juce::Rectangle<int> (0, 0, 606, 330));
 
-    AboutScreen::show (&parent);
+    AboutScreen::show (&parent, PluginForm::rtas);
     ASSERT_EQ (parent.getNumChildComponents(), 2);
     juce::Component::SafePointer<juce::Component> box (parent.getChildComponent (1));
     EXPECT_EQ (box->getBounds(), juce::Rectangle<int> (97, 85, 606, 330));
@@ -263,7 +264,7 @@ TEST_F (BoxFixture, AboutScreenNamesVersionAndBuildAndClosesOnAClick)
     EXPECT_EQ (box.getComponent(), nullptr);
     EXPECT_EQ (parent.getNumChildComponents(), 0);
 
-    AboutScreen::show (nullptr);
+    AboutScreen::show (nullptr, PluginForm::rtas);
 }
 
 // Writes what a user sees to VANDRELL_REVIEW_DIR when it is set.
@@ -283,5 +284,5 @@ TEST_F (BoxFixture, ReviewPictures)
         juce::File (dir).getChildFile (name).replaceWithData (bytes.getData(), bytes.getDataSize());
     };
     write (box.createComponentSnapshot (box.getLocalBounds(), true), "box.png");
-    write (AboutScreen::createImage (juce::AudioProcessor::wrapperType_VST3), "about.png");
+    write (AboutScreen::createImage (Morvellan::PluginForm::vst3), "about.png");
 }

@@ -61,6 +61,8 @@ TEST (PluginIdentity, WrapperTypeLastsForOneEngineOnly)
         const auto wrapped = juce::createPluginFilterOfType (type);
         ASSERT_NE (wrapped, nullptr);
         EXPECT_EQ (wrapped->wrapperType, type);
+        EXPECT_EQ (static_cast<AudioEngine&> (*wrapped).getPluginForm(), Morvellan::pluginFormOf (type));
+        EXPECT_NE (Morvellan::pluginFormOf (type), Morvellan::PluginForm::undefined);
         const std::unique_ptr<juce::AudioProcessor> later (createPluginFilter());
         EXPECT_EQ (later->wrapperType, juce::AudioProcessor::wrapperType_Undefined);
     }
