@@ -315,3 +315,27 @@ TEST_F (ManyPresetsOnScreen, AFailedSaveShowsAWriteErrorAlert)
     EXPECT_TRUE (MessagePump::until ([&] { return alert() == nullptr; }));
     EXPECT_EQ (describe (item (userRoot + "/Leads")).size(), 2) << "the tree is as before";
 }
+
+TEST_F (BrowserOnScreen, TheNameEditorTakesBackAFocusTheWindowHandsElsewhere)
+{
+    // A menu took the window's focus while a row's button had it; the name editor opens before
+    // the window has the focus back, and the window then hands it to that button without telling
+    // the editor.
+    manager->setNameEditorHost (&PresetManager::inPlaceNameEditor());
+    auto* peer = browser->getPeer();
+    auto* button = rowOf (userRoot + "/Leads")->getButton();
+    button->grabKeyboardFocus();
+    ASSERT_TRUE (button->hasKeyboardFocus (false));
+    peer->handleFocusLoss();
+
+    item<PresetManager::FileRepresentingItem> (userRoot + "/Leads/Saw").openNameEditor();
+    auto* row = rowOf (userRoot + "/Leads/Saw");
+    ASSERT_TRUE (MessagePump::until ([row] { return nameEditorIn (row) != nullptr; }));
+    peer->handleFocusGain();
+    EXPECT_TRUE (MessagePump::until ([row] { auto* e = nameEditorIn (row); return e != nullptr && e->hasKeyboardFocus (false); }));
+
+    // A loss it is told of still ends it, and the name stays.
+    browser->grabKeyboardFocus();
+    EXPECT_TRUE (MessagePump::until ([row] { return nameEditorIn (row) == nullptr; }));
+    EXPECT_TRUE (userFolder().getChildFile ("Leads/Saw.prs").existsAsFile());
+}
