@@ -71,10 +71,13 @@ namespace
             return true;
         }
 
-        // Moves past a section that starts here with the opener and ends with the first
-        // terminator after it, as JUCE looks for it; false when there is none.
-        bool skipSection (const char* opener, const char* terminator)
+        // When a section starts here with the opener, moves past the first terminator after it,
+        // as JUCE looks for it, and says so; unterminated is set when there is none.
+        bool skipsSection (const char* opener, const char* terminator, bool& unterminated)
         {
+            if (! startsWith (opener))
+                return false;
+
             p += std::strlen (opener);
             const auto length = std::strlen (terminator);
             for (; (std::size_t) (end - p) >= length; ++p)
@@ -85,7 +88,8 @@ namespace
                     return true;
                 }
             }
-            return false;
+            unterminated = true;
+            return true;
         }
 
         void skipSpace()
@@ -126,14 +130,10 @@ namespace
             for (;;)
             {
                 skipSpace();
-                if (startsWith ("<?"))
+                bool unterminated = false;
+                if (skipsSection ("<?", "?>", unterminated) || skipsSection ("<!--", "-->", unterminated))
                 {
-                    if (! skipSection ("<?", "?>"))
-                        return false;
-                }
-                else if (startsWith ("<!--"))
-                {
-                    if (! skipSection ("<!--", "-->"))
+                    if (unterminated)
                         return false;
                 }
                 else if (startsWith ("<!DOCTYPE") && ! seenDocumentType)
@@ -289,14 +289,10 @@ namespace
                     continue;
                 }
 
-                if (startsWith ("<!--"))
+                bool unterminated = false;
+                if (skipsSection ("<!--", "-->", unterminated) || skipsSection ("<![CDATA[", "]]>", unterminated))
                 {
-                    if (! skipSection ("<!--", "-->"))
-                        return false;
-                }
-                else if (startsWith ("<![CDATA["))
-                {
-                    if (! skipSection ("<![CDATA[", "]]>"))
+                    if (unterminated)
                         return false;
                 }
                 else if (startsWith ("</"))
