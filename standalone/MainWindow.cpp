@@ -1,5 +1,7 @@
 #include "standalone/MainWindow.h"
 
+#include "ProgramIcon.h"
+
 namespace
 {
     // The editor's size while the preset browser is hidden; the window keeps it when the engine
@@ -25,6 +27,11 @@ MainWindow::MainWindow (juce::AudioProcessor& engineToShow, juce::ApplicationCom
     setResizable (false, false);
     centreWithSize (getWidth(), getHeight());
     updateTitle();
+
+    // What the desktop shows for the window (taskbar, switcher); the native title bar has no
+    // icon of JUCE's to draw.
+    if (auto* peer = getPeer())
+        peer->setIcon (juce::ImageCache::getFromMemory (ProgramIcon::vandrell_png, ProgramIcon::vandrell_pngSize));
 }
 
 MainWindow::~MainWindow()

@@ -4,7 +4,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The standalone program's window: the engine's editor on a black background, not resizable,
-// with the command manager's keys for whatever the editor does not use itself. No menus.
+// with the command manager's keys for whatever the editor does not use itself, and the program
+// icon. No menus.
 class MainWindow : public juce::DocumentWindow,
                    public juce::MenuBarModel
 {

@@ -110,6 +110,8 @@ void StandaloneApplication::initialise (const juce::String&)
 
             mainWindow = std::make_unique<MainWindow> (*engine, *commandManager);
             mainWindow->setVisible (true);
+            windowWatch = std::make_unique<WindowDestroyWatch> ((unsigned long) (juce::pointer_sized_uint) mainWindow->getWindowHandle(),
+                                                                [this] { systemRequestedQuit(); });
             editor = mainWindow->getContentComponent();
             if (editor != nullptr)
                 editor->grabKeyboardFocus();
@@ -142,6 +144,7 @@ void StandaloneApplication::shutdown()
         if (auto audioSettings = deviceManager->createStateXml())
             settings.setValue (Keys::audioSettings, audioSettings.get());
 
+    windowWatch = nullptr;
     mainWindow = nullptr;
     editor = nullptr;
     if (engine != nullptr)

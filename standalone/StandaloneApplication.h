@@ -3,6 +3,7 @@
 #include "standalone/CpuLoadWatch.h"
 #include "standalone/QuitSignals.h"
 #include "standalone/SplashScreenVandrell.h"
+#include "standalone/WindowDestroyWatch.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -14,7 +15,8 @@ class MainWindow;
 // the keyboard commands and the CPU-load watch. The device settings ("AudioSettings") and the
 // instrument state ("LastState") are kept in the settings file between runs. One instance per
 // user: a second one ends at once and leaves the settings alone.
-// SIGTERM, SIGINT and SIGHUP quit as the window's close button does.
+// SIGTERM, SIGINT and SIGHUP quit as the window's close button does, and so does the end of the
+// window from outside (destroyed by another client, the display connection lost).
 // Message thread only; the player calls the engine on the device threads.
 class StandaloneApplication : public juce::JUCEApplication,
                               private juce::Timer,
@@ -82,6 +84,7 @@ private:
     juce::InterProcessLock instanceLock { instanceLockName() };
     bool ownsInstanceLock = false;
     std::unique_ptr<QuitSignals> quitSignals;
+    std::unique_ptr<WindowDestroyWatch> windowWatch;
 
     JUCE_DECLARE_NON_COPYABLE (StandaloneApplication)
 };
