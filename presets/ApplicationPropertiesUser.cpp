@@ -1,6 +1,7 @@
 #include "presets/ApplicationPropertiesUser.h"
 
 #include "platform/AppFolders.h"
+#include "platform/NumberText.h"
 #include "platform/SafeXml.h"
 
 namespace Morvellan::Misc
@@ -59,5 +60,12 @@ juce::PropertiesFile::Options ApplicationPropertiesUser::makeOptions (const juce
 juce::File ApplicationPropertiesUser::settingsFile (const juce::String& applicationName)
 {
     return Platform::userMakerFolder().getChildFile (applicationName + ".prop");
+}
+
+int SettingsKeys::storedNumber (const juce::PropertySet& settings, juce::StringRef key, int fallback)
+{
+    if (! settings.containsKey (key))
+        return fallback;
+    return Platform::parseLeadingInteger (settings.getValue (key)).value_or (controllerOff);
 }
 }

@@ -69,5 +69,10 @@ namespace Morvellan::Misc
 
         constexpr bool isSingleChannel (int storedChannel) { return storedChannel >= 1 && storedChannel <= 16; }
         constexpr bool isValidController (int storedController) { return storedController >= 0 && storedController <= 127; }
+
+        // A stored channel or controller number, read as PropertySet::getIntValue reads it, except
+        // that a number beyond int's range (which JUCE wraps round) reads as controllerOff, which is
+        // neither a channel nor a controller.
+        int storedNumber (const juce::PropertySet& settings, juce::StringRef key, int fallback);
     }
 }

@@ -49,12 +49,12 @@ MidiControllerAssignments::~MidiControllerAssignments()
 
 void MidiControllerAssignments::buildFromSettings (const juce::PropertySet& settings)
 {
-    setMidiReceiveChannel (settings.getIntValue (Misc::SettingsKeys::midiReceiveChannel, Misc::SettingsKeys::defaultMidiReceiveChannel), false);
+    setMidiReceiveChannel (Misc::SettingsKeys::storedNumber (settings, Misc::SettingsKeys::midiReceiveChannel, Misc::SettingsKeys::defaultMidiReceiveChannel), false);
     for (int i = 0; i < numParameters; ++i)
         replaceMapping (i, nullptr);
 
     for (const auto& entry : controllerKeys)
-        setMidiControllerMapping (settings.getIntValue (entry.key, defaultControllerFor (entry.key)), entry.parameterIndex);
+        setMidiControllerMapping (Misc::SettingsKeys::storedNumber (settings, entry.key, defaultControllerFor (entry.key)), entry.parameterIndex);
     makeFixedMappings();
 }
 

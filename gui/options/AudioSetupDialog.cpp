@@ -112,7 +112,7 @@ void AudioSetupDialog::setUpMidiPage (juce::Component& page)
         channel->addItem ("Omni", offId);
         for (int c = 1; c <= 16; ++c)
             channel->addItem (juce::String (c), c);
-        const auto stored = settings.getIntValue (Keys::midiReceiveChannel, Keys::defaultMidiReceiveChannel);
+        const auto stored = Keys::storedNumber (settings, Keys::midiReceiveChannel, Keys::defaultMidiReceiveChannel);
         channel->setSelectedId (Keys::isSingleChannel (stored) ? stored : offId, juce::dontSendNotification);
     }
 
@@ -156,7 +156,7 @@ void AudioSetupDialog::fillControllerCombo (juce::ComboBox& combo, const juce::P
     for (int controller = 0; controller <= 127; ++controller)
         combo.addItem (juce::String (controller), controller + 1);
 
-    auto stored = settings.getIntValue (key, defaultController);
+    auto stored = Keys::storedNumber (settings, key, defaultController);
     if (! Keys::isValidController (stored))
         stored = Keys::controllerOff;
     combo.setSelectedId (stored + 1, juce::dontSendNotification);

@@ -151,6 +151,25 @@ TEST_F (Settings, XmlValuesThatPassTheScreenAreKept)
     EXPECT_FALSE (expectedFile().getSiblingFile ("Vandrell.unreadable.prop").exists());
 }
 
+TEST_F (Settings, NumbersBeyondIntAreNoChannelAndNoController)
+{
+    ASSERT_TRUE (expectedFile().getParentDirectory().createDirectory());
+    // JUCE's getIntValue wraps these round to 1 and 3.
+    ASSERT_TRUE (expectedFile().replaceWithText ("<PROPERTIES>"
+                                                 "<VALUE name=\"MIDIReceiveChannel\" val=\"4294967297\"/>"
+                                                 "<VALUE name=\"MIDICCAttack\" val=\"4294967299\"/>"
+                                                 "<VALUE name=\"MIDICCRelease\" val=\"12\"/>"
+                                                 "<VALUE name=\"MIDICCRate\" val=\"x\"/>"
+                                                 "</PROPERTIES>"));
+    ApplicationPropertiesUser settings;
+    EXPECT_EQ (Keys::storedNumber (settings, Keys::midiReceiveChannel, Keys::defaultMidiReceiveChannel), Keys::controllerOff);
+    EXPECT_EQ (Keys::storedNumber (settings, "MIDICCAttack", 3), Keys::controllerOff);
+    EXPECT_EQ (Keys::storedNumber (settings, "MIDICCRelease", 4), 12);
+    EXPECT_EQ (Keys::storedNumber (settings, "MIDICCRate", 6), 0);   // as JUCE reads it
+    EXPECT_EQ (Keys::storedNumber (settings, "MIDICCPortamento", 8), 8);
+    EXPECT_EQ (Keys::storedNumber (settings, "midiccrelease", 4), 4);   // keys are case-sensitive
+}
+
 TEST (SettingsValues, ChannelsAndControllers)
 {
     struct Case { int stored; bool singleChannel; bool validController; };
