@@ -131,6 +131,10 @@ void StandaloneApplication::shutdown()
     stopTimer();
     // Its window must go while the display connection is still open.
     delete splashScreen.getComponent();
+    // An open options dialog works on the device manager, and its settings, written when it
+    // goes, must not overwrite what is stored here.
+    if (engine != nullptr)
+        engine->closeOptionsDialog();
     Morvellan::Misc::ApplicationPropertiesUser settings ("Vandrell");
 
     if (engine != nullptr)

@@ -60,7 +60,7 @@ void MidiControllerAssignments::buildFromSettings (const juce::PropertySet& sett
 
 void MidiControllerAssignments::setMidiReceiveChannel (int channel, bool rebuildMappings)
 {
-    receiveChannel = juce::isPositiveAndNotGreaterThan (channel, 16) ? channel : 0;
+    receiveChannel.store (juce::isPositiveAndNotGreaterThan (channel, 16) ? channel : 0, std::memory_order_relaxed);
     if (! rebuildMappings)
         return;
 
@@ -80,10 +80,10 @@ void MidiControllerAssignments::setMidiControllerMapping (int controller, int pa
     if (juce::isPositiveAndNotGreaterThan (controller, 127))
     {
         if (parameterIndex <= percussion)
-            mapping = std::make_unique<MidiMappingWithCenterCatch> (MidiMapping::controlChange, controller, receiveChannel,
+            mapping = std::make_unique<MidiMappingWithCenterCatch> (MidiMapping::controlChange, controller, getMidiReceiveChannel(),
                                                                     MidiMapping::fourteenBitMax, target);
         else
-            mapping = std::make_unique<MidiMapping> (MidiMapping::controlChange, controller, receiveChannel,
+            mapping = std::make_unique<MidiMapping> (MidiMapping::controlChange, controller, getMidiReceiveChannel(),
                                                      MidiMapping::fourteenBitMax, target);
     }
     replaceMapping (parameterIndex, std::move (mapping));
@@ -91,9 +91,9 @@ void MidiControllerAssignments::setMidiControllerMapping (int controller, int pa
 
 void MidiControllerAssignments::makeFixedMappings()
 {
-    replaceMapping (pitchBend, std::make_unique<MidiMapping> (MidiMapping::pitchBend, 0, receiveChannel,
+    replaceMapping (pitchBend, std::make_unique<MidiMapping> (MidiMapping::pitchBend, 0, getMidiReceiveChannel(),
                                                               MidiMapping::fourteenBitMax, parameters.getRecord (pitchBend)));
-    replaceMapping (sustainPedal, std::make_unique<MidiMapping> (MidiMapping::controlChange, sustainController, receiveChannel,
+    replaceMapping (sustainPedal, std::make_unique<MidiMapping> (MidiMapping::controlChange, sustainController, getMidiReceiveChannel(),
                                                                  MidiMapping::fourteenBitMax, parameters.getRecord (sustainPedal)));
 }
 

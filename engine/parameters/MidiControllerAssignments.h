@@ -4,11 +4,13 @@
 #include "engine/parameters/ParameterSet.h"
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <atomic>
 
 namespace Morvellan::Parameter
 {
     // The receive channel and the engine's sixteen mapping slots (index = parameter index),
-    // registered in a registry that must outlive this object. Message thread only.
+    // registered in a registry that must outlive this object. Message thread only, except
+    // getMidiReceiveChannel, which the audio thread reads for every note.
     class MidiControllerAssignments
     {
     public:
@@ -22,7 +24,7 @@ namespace Morvellan::Parameter
         // A channel outside 1..16 means all channels (0). With rebuildMappings every existing
         // mapping is remade on the new channel.
         void setMidiReceiveChannel (int channel, bool rebuildMappings);
-        int getMidiReceiveChannel() const noexcept { return receiveChannel; }
+        int getMidiReceiveChannel() const noexcept { return receiveChannel.load (std::memory_order_relaxed); }
 
         // A controller outside 0..127 removes the parameter's mapping. Centre catch for 0..2.
         void setMidiControllerMapping (int controller, int parameterIndex);
@@ -45,7 +47,7 @@ namespace Morvellan::Parameter
 
         MidiMappingRegistry& registry;
         ParameterSet& parameters;
-        int receiveChannel = 0;
+        std::atomic<int> receiveChannel { 0 };
         std::array<std::unique_ptr<MidiMapping>, numParameters> midiMappings;
 
         JUCE_DECLARE_NON_COPYABLE (MidiControllerAssignments)

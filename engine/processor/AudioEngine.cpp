@@ -137,6 +137,7 @@ AudioEngine::AudioEngine (EditorFactory factory)
 
 AudioEngine::~AudioEngine()
 {
+    closeOptionsDialog();
     keyboardState.removeListener (this);
     midiInputState.removeListener (this);
     writeFavorites();
@@ -173,9 +174,8 @@ bool AudioEngine::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 void AudioEngine::prepareToPlay (double sampleRate, int)
 {
-    keyboardState.reset();
-    midiInputState.reset();
     audioThreadCalls.renderingStopped();
+    releaseHeldNotes();
 
     const juce::ScopedLock sl (getCallbackLock());
     if (sampleRate != currentSampleRate)
@@ -192,9 +192,29 @@ void AudioEngine::prepareToPlay (double sampleRate, int)
 void AudioEngine::releaseResources()
 {
     audioThreadCalls.renderingStopped();
+    releaseHeldNotes();
+}
+
+// Hosts re-prepare or release without sending the note-offs of held keys, and a key's note-off
+// arriving later would find its state cleared and be dropped: each held key is released now,
+// through the listener, so that voices and states stay in step.
+void AudioEngine::releaseHeldNotes()
+{
+    keyboardState.allNotesOff (0);
+    midiInputState.allNotesOff (0);
 }
 
 void AudioEngine::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    handleBlock (buffer, midi, false);
+}
+
+void AudioEngine::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    handleBlock (buffer, midi, true);
+}
+
+void AudioEngine::handleBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
 {
     audioThreadCalls.beginBlock();
 
@@ -210,18 +230,22 @@ void AudioEngine::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
             continue;
 
         const int position = juce::jlimit (0, numSamples, metadata.samplePosition);
-        if (position > last)
+        if (position > last && ! bypassed)
         {
             dspCore.render (last, position, buffer);
             last = position;
         }
 
         const juce::MidiMessage message (metadata.data, metadata.numBytes, (double) position);
+        if (bypassed && message.isNoteOn())
+            continue;
         midiInputState.processNextMidiEvent (message);
         midiMappingRegistry.handleMidiMessage (message);
     }
 
-    if (last < numSamples)
+    if (bypassed)
+        buffer.clear();
+    else if (last < numSamples)
         dspCore.render (last, numSamples, buffer);
 
     midi.clear();
@@ -415,12 +439,7 @@ void AudioEngine::getPresetData (juce::MemoryBlock& destination)
     BinaryXml::write (*currentPatch().toXml (parameterNames()), destination);
 }
 
-void AudioEngine::loadPresetData (const juce::MemoryBlock& data)
-{
-    restorePresetData (data);
-}
-
-bool AudioEngine::restorePresetData (const juce::MemoryBlock& data)
+bool AudioEngine::loadPresetData (const juce::MemoryBlock& data)
 {
     const auto element = BinaryXml::read (data.getData(), data.getSize());
     if (element == nullptr || ! loadPatch (*element))
@@ -557,6 +576,20 @@ void AudioEngine::postToEditor (int commandId)
 {
     if (auto* editor = getActiveEditor())
         editor->postCommandMessage (commandId);
+}
+
+void AudioEngine::setOptionsDialog (juce::Component* dialog)
+{
+    if (dialog != optionsDialog.getComponent())
+        closeOptionsDialog();
+    optionsDialog = dialog;
+}
+
+// A modal dialog deleted here ends its modal state without being deleted again (JUCE watches it).
+void AudioEngine::closeOptionsDialog()
+{
+    std::unique_ptr<juce::Component> dialog (optionsDialog.getComponent());
+    optionsDialog = nullptr;
 }
 
 //==================================================================================================

@@ -29,8 +29,8 @@ namespace juce { class AudioDeviceManager; }
 // audio thread and the preset manager; it holds one use of the shared catalogue and of the shared
 // resource manager for its whole life.
 //
-// Threads: everything runs on the message thread (the creating thread) except processBlock,
-// which runs on the audio thread; notes and all-notes-off from other threads never overlap a
+// Threads: everything runs on the message thread (the creating thread) except processBlock and
+// processBlockBypassed, which run on the audio thread; notes and all-notes-off from other threads never overlap a
 // render (see AudioThreadCalls).
 class AudioEngine : public Morvellan::Parameter::AudioProcessorWithParameterDirtyCheck,
                     public juce::MidiKeyboardState::Listener,
@@ -58,9 +58,15 @@ public:
     //==============================================================================================
     const juce::String getName() const override { return "Vandrell"; }
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    // Both release the voices of every key the keyboard states hold (their note-offs would
+    // otherwise be lost with the states' reset).
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    // Silence out; note-offs, the sustain pedal and mapped controllers still take effect, new
+    // notes do not start.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     double getTailLengthSeconds() const override { return 0.0; }
@@ -110,9 +116,8 @@ public:
 
     // The preset manager's client: the patch "Vandrell_Parameters".
     void getPresetData (juce::MemoryBlock& destination) override;
-    void loadPresetData (const juce::MemoryBlock& data) override;
-    // The same, saying whether the data was a patch that was applied.
-    bool restorePresetData (const juce::MemoryBlock& data);
+    // False, changing nothing, unless the bytes hold a patch.
+    bool loadPresetData (const juce::MemoryBlock& data) override;
 
     // How many states and presets have been taken so far; a host binding that reports the values
     // itself compares it (from any thread) to report every parameter again after a load.
@@ -167,6 +172,13 @@ public:
     juce::ApplicationCommandManager* commandManager = nullptr;   // set by the standalone program
     juce::AudioDeviceManager* deviceManager = nullptr;           // set by the standalone program
 
+    // The options dialog open on this engine, if any (one at a time: a new one deletes the old).
+    // It works on the engine and on the device manager, so whoever ends either deletes it first:
+    // the engine's destructor, the standalone program's shutdown. The dialog lives on the heap,
+    // as runModalCentred leaves it; its own deletion clears the entry.
+    void setOptionsDialog (juce::Component* dialog);
+    void closeOptionsDialog();
+
     DSPCore& getDSPCore() noexcept { return dspCore; }
     Morvellan::Misc::PresetManager& getPresetManager() noexcept { return *ownedPresetManager; }
     Morvellan::Parameter::ParameterSet& getParameterSet() noexcept { return parameters; }
@@ -176,9 +188,12 @@ private:
     void setParameterFromHost (int index, float value) override { setParameter (index, value); }
 
     bool canQueueForAudioThread() const noexcept { return ! isSuspended() && ! isNonRealtime(); }
+    // Audio thread: the block's MIDI in order, rendering between events unless bypassed.
+    void handleBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
+    void releaseHeldNotes();
     void stopAllVoices() noexcept { dspCore.allNotesOff(); }
     void markPresetChanged() noexcept;
-    // Takes the patch's values, if the element is one, and tells the editor.
+    // Takes the patch's values, if the element is one, and tells the editor; false when it is not.
     bool loadPatch (const juce::XmlElement& element);
     void applyPatch (const Patch& patch);
     Patch currentPatch() const;
@@ -203,6 +218,7 @@ private:
     std::array<ToneColorSlot, numSlots> toneColorSlots;
     std::unique_ptr<Morvellan::Misc::PresetManager> ownedPresetManager;
     Morvellan::Misc::AudioThreadCalls audioThreadCalls;
+    juce::Component::SafePointer<juce::Component> optionsDialog;
 
     double currentSampleRate = 1.0;
     // Written by the message thread and, through MIDI controllers, by the audio thread.

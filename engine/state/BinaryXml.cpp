@@ -2,7 +2,7 @@
 
 #include "platform/SafeXml.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_core/juce_core.h>
 
 namespace BinaryXml
 {
@@ -19,8 +19,11 @@ namespace BinaryXml
              || juce::ByteOrder::littleEndianInt (data) != magic)
             return {};
 
-        const auto declaredLength = (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-        const auto length = std::min (declaredLength, sizeInBytes - headerSize);
+        // A block shorter than its length field says was cut off: JUCE's parser would take a start
+        // tag cut inside its attributes as a whole element, with the rest missing.
+        const auto length = (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+        if (length > sizeInBytes - headerSize)
+            return {};
         const auto* text = static_cast<const char*> (data) + headerSize;
         // JUCE's UTF-8 walk trusts the lead bytes: a broken sequence at the end reads past the block.
         if (length == 0 || ! juce::CharPointer_UTF8::isValidString (text, (int) length))
@@ -29,9 +32,18 @@ namespace BinaryXml
         return parseText (juce::String::fromUTF8 (text, (int) length));
     }
 
+    // The processor's own writer puts an XML declaration before the element; the stored text
+    // starts with the root element instead. The length counts the text without its closing zero.
     void write (const juce::XmlElement& element, juce::MemoryBlock& destination)
     {
-        juce::AudioProcessor::copyXmlToBinary (element, destination);
+        const auto text = element.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+        const auto length = text.getNumBytesAsUTF8();
+
+        juce::MemoryOutputStream out (destination, false);
+        out.writeInt ((int) magic);
+        out.writeInt ((int) length);
+        out.write (text.toRawUTF8(), length);
+        out.writeByte (0);
     }
 
     std::unique_ptr<juce::XmlElement> parseText (const juce::String& text)

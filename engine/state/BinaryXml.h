@@ -12,11 +12,14 @@ namespace BinaryXml
 {
     constexpr int maxNestingDepth = Morvellan::Platform::maxXmlNestingDepth;
 
-    // The element of a binary XML block, or null when the block is not one (wrong magic, too
-    // short, malformed UTF-8, unparsable or too deeply nested text).
+    // The element of a binary XML block, or null when the block is not one (wrong magic, shorter
+    // than its length field says, malformed UTF-8, unparsable or too deeply nested text). Bytes
+    // after the stated length are ignored.
     std::unique_ptr<juce::XmlElement> read (const void* data, size_t sizeInBytes);
 
-    // Replaces the block's content with the binary form of the element.
+    // Replaces the block's content with the binary form of the element: the magic 0x21324356 and
+    // the text's length in bytes (both 32-bit little-endian), the element as one line of UTF-8
+    // text without an XML declaration, a closing zero byte. read also takes a declaration.
     void write (const juce::XmlElement& element, juce::MemoryBlock& destination);
 
     // The element of an XML text, or null when it is not valid UTF-8, unparsable, too deeply

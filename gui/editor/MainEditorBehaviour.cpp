@@ -268,14 +268,19 @@ juce::Label* MainEditorComponent::getPresetNameLabel()
     return bar != nullptr ? dynamic_cast<juce::Label*> (Morvellan::Resources::findChildByName (bar, "PresetNameLabel")) : nullptr;
 }
 
+// Both on-screen keyboards, the visible one and the one that plays while the mouse is locked.
 void MainEditorComponent::setKeyboardMidiChannel (int channel)
 {
-    auto* keys = child<juce::MidiKeyboardComponent> ("Keyboard");
-    if (keys == nullptr)
-        return;
+    auto* lockKeyboard = morphPad != nullptr
+                             ? Morvellan::Resources::findChildByName (&morphPad->getMouseLockRedirector(), "MouseLockKeyboard")
+                             : nullptr;
     const bool single = channel >= 1 && channel <= 16;
-    keys->setMidiChannel (single ? channel : 1);
-    keys->setMidiChannelsToDisplay (single ? 1 << (channel - 1) : 0xffff);
+    for (auto* component : { child ("Keyboard"), lockKeyboard })
+        if (auto* keys = dynamic_cast<juce::MidiKeyboardComponent*> (component))
+        {
+            keys->setMidiChannel (single ? channel : 1);
+            keys->setMidiChannelsToDisplay (single ? 1 << (channel - 1) : 0xffff);
+        }
 }
 
 void MainEditorComponent::setLockIndicationEnabled (bool enabled)

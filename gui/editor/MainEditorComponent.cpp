@@ -148,7 +148,6 @@ void MainEditorComponent::createChildren()
     keyboard->setName ("Keyboard");
     keyboard->setKeyPressBaseOctave (4);
     addAndMakeVisible (keyboard);
-    setKeyboardMidiChannel (engine.getMidiReceiveChannel());
 
     for (auto* name : { "Attack", "Release", "Percussion" })
         addAndMakeVisible (new SliderWithCenterCatch<SliderWithFineRightDrag<juce::Slider>> (name));
@@ -219,6 +218,7 @@ void MainEditorComponent::bindLayout()
     lockKeyboard->setName ("MouseLockKeyboard");
     lockKeyboard->setKeyPressBaseOctave (4);
     morphPad->getMouseLockRedirector().addChildComponent (lockKeyboard);
+    setKeyboardMidiChannel (engine.getMidiReceiveChannel());
 
     cpuWarningDisplay = child ("CPUWarnDisplay");
     cpuOverloadDisplay = child ("CPUOverDisplay");

@@ -96,6 +96,8 @@ AudioSetupDialog::AudioSetupDialog (juce::AudioDeviceManager* deviceManager, Aud
 
     if (auto* ok = findChild<juce::TextButton> (layoutRoot, "OKButton"))
         ok->addListener (this);
+
+    engine.setOptionsDialog (this);
 }
 
 AudioSetupDialog::~AudioSetupDialog()

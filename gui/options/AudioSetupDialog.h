@@ -20,8 +20,9 @@ class AudioSetupDialog : public juce::DialogWindow,
 public:
     static constexpr const char* hardwareTabName = "Hardware Setup";
 
-    // Builds the dialog on the desktop without showing it. The device manager may be null; the
-    // engine must outlive the dialog.
+    // Builds the dialog on the desktop without showing it and registers it with the engine, which
+    // deletes it if the engine goes first (AudioEngine::setOptionsDialog). The device manager may
+    // be null; its owner deletes the dialog before it (AudioEngine::closeOptionsDialog).
     AudioSetupDialog (juce::AudioDeviceManager* deviceManager, AudioEngine& engine);
     ~AudioSetupDialog() override;
 

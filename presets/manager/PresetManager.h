@@ -30,7 +30,8 @@ namespace Morvellan::Misc
         {
         public:
             virtual void getPresetData (juce::MemoryBlock& destination) = 0;
-            virtual void loadPresetData (const juce::MemoryBlock& presetFileBytes) = 0;
+            // False, changing nothing, for bytes that are not a preset the client can apply.
+            virtual bool loadPresetData (const juce::MemoryBlock& presetFileBytes) = 0;
             virtual juce::String getNewPresetName() = 0;
             virtual ~PresetClient() = default;
 

@@ -219,9 +219,9 @@ bool PresetManager::FileItem::loadPreset()
     auto* manager = findPresetManager (this);
     const auto& presetFile = getFile();
     juce::MemoryBlock data;
-    if (manager == nullptr || ! Platform::readRegularFile (presetFile, maxPresetFileSize, data))
+    if (manager == nullptr || ! Platform::readRegularFile (presetFile, maxPresetFileSize, data)
+         || ! manager->getClient().loadPresetData (data))
         return false;
-    manager->getClient().loadPresetData (data);
 
     if (auto* folder = dynamic_cast<DirectoryItem*> (getParentItem()))
         folder->activate();

@@ -2,6 +2,8 @@
 #include "gui/options/AudioSetupDialog.h"
 #include "MessagePump.h"
 
+#include <cstdlib>
+
 class EditorOnScreen : public EditorFixture
 {
 public:
@@ -57,4 +59,30 @@ TEST_F (EditorOnScreen, TheStoredLockIndicationDecidesWhetherLockingShowsTheDisp
         redirector.unlock();
         EXPECT_FALSE (child ("MouseLockDisplay")->isVisible());
     }
+}
+
+// While the mouse is locked, typed keys play the keyboard that the lock holds; with receive
+// channel 3 chosen in the options, they must reach the engine on channel 3 (it ignores others).
+TEST_F (EditorOnScreen, KeysTypedWhileTheMouseIsLockedPlayOnTheReceiveChannel)
+{
+    engine->setMidiReceiveChannel (3, true);
+    editor->setKeyboardMidiChannel (3);
+    auto& redirector = editor->getMorphPad()->getMouseLockRedirector();
+    redirector.lock();
+    ASSERT_TRUE (MessagePump::until ([&] { return redirector.hasKeyboardFocus (false); }));
+
+    auto heldNote = [&]
+    {
+        for (int note = 0; note < 128; ++note)
+            if (engine->keyboardState.isNoteOn (3, note))
+                return note;
+        return -1;
+    };
+    ASSERT_EQ (std::system ("xdotool keydown a"), 0);
+    const bool played = MessagePump::until ([&] { return heldNote() >= 0; });
+    ASSERT_EQ (std::system ("xdotool keyup a"), 0);
+    EXPECT_TRUE (MessagePump::until ([&] { return heldNote() < 0; }));
+    redirector.unlock();
+
+    EXPECT_TRUE (played);
 }

@@ -186,8 +186,10 @@ TEST_F (EditorFixture, KeysGoToTheBrowserThenTheKeyboardAndStopAtTheEditor)
 {
     auto userFolder = home.home().getChildFile (".config/Morvellan/Presets/Vandrell");
     ASSERT_TRUE (userFolder.createDirectory().wasOk());
-    userFolder.getChildFile ("a.prs").replaceWithText ("x");
-    userFolder.getChildFile ("b.prs").replaceWithText ("x");
+    juce::MemoryBlock patch;
+    engine->getPresetData (patch);
+    for (auto* name : { "a.prs", "b.prs" })
+        ASSERT_TRUE (userFolder.getChildFile (name).replaceWithData (patch.getData(), patch.getSize()));
     engine = makeEngine();
     openEditor();
 

@@ -89,18 +89,25 @@ TEST_F (EditorFixture, TheStoredSettingSwitchesTheCpuWarning)
     EXPECT_FALSE (editor->isCpuWarningEnabled());
 }
 
+// Both on-screen keyboards: the visible one and the one that plays while the mouse is locked.
 TEST_F (EditorFixture, KeyboardChannel)
 {
     openEditor();
     auto* keyboard = child<juce::MidiKeyboardComponent> ("Keyboard");
+    auto* lockKeyboard = dynamic_cast<juce::MidiKeyboardComponent*> (
+        Morvellan::Resources::findChildByName (&editor->getMorphPad()->getMouseLockRedirector(), "MouseLockKeyboard"));
+    ASSERT_NE (lockKeyboard, nullptr);
     const struct { int channel; int sendsOn; int shows; } cases[] = {
         { 16, 16, 1 << 15 }, { 1, 1, 1 }, { 0, 1, 0xffff }, { 17, 1, 0xffff }, { -1, 1, 0xffff },
     };
     for (const auto& c : cases)
     {
         editor->setKeyboardMidiChannel (c.channel);
-        EXPECT_EQ (keyboard->getMidiChannel(), c.sendsOn) << c.channel;
-        EXPECT_EQ (keyboard->getMidiChannelsToDisplay(), c.shows) << c.channel;
+        for (auto* keys : { keyboard, lockKeyboard })
+        {
+            EXPECT_EQ (keys->getMidiChannel(), c.sendsOn) << keys->getName() << ", channel " << c.channel;
+            EXPECT_EQ (keys->getMidiChannelsToDisplay(), c.shows) << keys->getName() << ", channel " << c.channel;
+        }
     }
 }
 

@@ -366,13 +366,13 @@ TEST_F (EngineFixture, DeepNestingIsRefusedWhereverItsSlashesStand)
         engine->setStateInformation (state.getData(), (int) state.getSize());
 
         const auto patch = rawBinary (nestedDocument ("Vandrell_Parameters", form, hostileNestingDepth));
-        EXPECT_FALSE (engine->restorePresetData (patch)) << form.where;
+        EXPECT_FALSE (engine->loadPresetData (patch)) << form.where;
         engine->loadPresetData (patch);
         EXPECT_EQ (stateOf (*engine), before) << form.where;
     }
 
     const auto shallow = rawBinary (nestedDocument ("Vandrell_Parameters", nestingForms[0], 3));
-    EXPECT_TRUE (engine->restorePresetData (shallow));
+    EXPECT_TRUE (engine->loadPresetData (shallow));
     EXPECT_TRUE (engine->restoreState (shallow.getData(), (int) shallow.getSize()));
 }
 
@@ -387,10 +387,10 @@ TEST_F (EngineFixture, RestoringSaysWhetherTheEngineTookTheData)
     EXPECT_TRUE (engine->restoreState (patch.getData(), (int) patch.getSize()));
     EXPECT_FALSE (engine->restoreState (other.getData(), (int) other.getSize()));
     EXPECT_FALSE (engine->restoreState (state.getData(), 0));
-    EXPECT_TRUE (engine->restorePresetData (patch));
-    EXPECT_FALSE (engine->restorePresetData (state));   // a whole state is no preset
-    EXPECT_FALSE (engine->restorePresetData (other));
-    EXPECT_FALSE (engine->restorePresetData (juce::MemoryBlock (state.getData(), 6)));
+    EXPECT_TRUE (engine->loadPresetData (patch));
+    EXPECT_FALSE (engine->loadPresetData (state));   // a whole state is no preset
+    EXPECT_FALSE (engine->loadPresetData (other));
+    EXPECT_FALSE (engine->loadPresetData (juce::MemoryBlock (state.getData(), 6)));
 }
 
 TEST_F (EngineFixture, NumbersWithLongExponentsKeepTheirParameters)
@@ -403,7 +403,7 @@ TEST_F (EngineFixture, NumbersWithLongExponentsKeepTheirParameters)
     juce::MemoryBlock found;
     ASSERT_TRUE (juce::File (VANDRELL_SOURCE_DIR "/tests/engine/fixtures/engine-input-int-overflow.bin").loadFileAsData (found));
     EXPECT_FALSE (engine->restoreState (found.getData(), (int) found.getSize()));
-    EXPECT_FALSE (engine->restorePresetData (found));
+    EXPECT_FALSE (engine->loadPresetData (found));
     EXPECT_EQ (stateOf (*engine), before);
 
     const auto state = rawBinary (R"(<Vandrell_Plugin_State Version="1" MasterVolume="0.857146e6582578064">)"
@@ -532,13 +532,212 @@ TEST_F (EngineFixture, OnlyANewRateRebuildsTheCore)
     engine->keyboardState.noteOn (1, 60, 1.0f);
     ASSERT_EQ (engine->getDSPCore().getNumActiveVoices(), 1u);
 
-    engine->prepareToPlay (44100.0, 256);   // same rate: the sounding note survives
+    engine->prepareToPlay (44100.0, 256);   // same rate: the voice is kept (and released)
     EXPECT_EQ (engine->getDSPCore().getNumActiveVoices(), 1u);
 
     engine->prepareToPlay (96000.0, 256);   // new rate: the core is rebuilt, notes dropped
     EXPECT_EQ (engine->getDSPCore().getNumActiveVoices(), 0u);
     const auto out = render (*engine, 9600, 256, { { 100, noteOn60 } });
     EXPECT_GT (peak (out, 100, 9600), 0.0f);
+}
+
+// Hosts re-prepare, release and bypass the engine without the note-offs of held keys, and the
+// keyboard state drops a note-off for a key it no longer holds: no voice may outlive its key.
+TEST_F (EngineFixture, NoVoiceOutlivesItsKey)
+{
+    const auto pedalDown = juce::MidiMessage::controllerEvent (1, 64, 127);
+    const auto pedalUp = juce::MidiMessage::controllerEvent (1, 64, 0);
+
+    auto block = [] (AudioEngine& e, std::initializer_list<juce::MidiMessage> messages, bool bypassed = false)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (const auto& m : messages)
+            midi.addEvent (m, 10);
+        const juce::ScopedLock sl (e.getCallbackLock());
+        bypassed ? e.processBlockBypassed (buffer, midi) : e.processBlock (buffer, midi);
+        return buffer;
+    };
+
+    using Step = std::function<void (AudioEngine&)>;
+    const Step midiOn = [&] (AudioEngine& e) { block (e, { noteOn60 }); };
+    const Step midiOff = [&] (AudioEngine& e) { block (e, { noteOff60 }); };
+    const Step keyOn = [] (AudioEngine& e) { e.keyboardState.noteOn (1, 60, 0.8f); };
+    const Step keyOff = [] (AudioEngine& e) { e.keyboardState.noteOff (1, 60, 0.0f); };
+    const Step prepare = [] (AudioEngine& e) { e.prepareToPlay (44100.0, 512); };
+    const Step release = [] (AudioEngine& e) { e.releaseResources(); };
+    const Step nothing = [] (AudioEngine&) {};
+
+    struct Case { const char* what; Step on, interrupt, off; };
+    const Case cases[] = {
+        { "prepared again at the same rate", midiOn, prepare, midiOff },
+        { "on-screen key, prepared again", keyOn, prepare, keyOff },
+        { "released, then prepared", midiOn, [&] (AudioEngine& e) { release (e); prepare (e); }, midiOff },
+        { "released, then played on", midiOn, release, midiOff },
+        { "note-off in a bypassed block", midiOn, nothing, [&] (AudioEngine& e) { block (e, { noteOff60 }, true); } },
+        { "held by the pedal, prepared again", [&] (AudioEngine& e) { block (e, { pedalDown, noteOn60 }); },
+          prepare, [&] (AudioEngine& e) { block (e, { noteOff60 }); block (e, { pedalUp }); } },
+        { "pedal up in a bypassed block", [&] (AudioEngine& e) { block (e, { pedalDown, noteOn60 }); block (e, { noteOff60 }); },
+          nothing, [&] (AudioEngine& e) { block (e, { pedalUp }, true); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        AudioEngine e;
+        prepare (e);
+        installTestTone (e);
+        c.on (e);
+        for (int i = 0; i < 4; ++i)
+            block (e, {});
+        ASSERT_EQ (e.getDSPCore().getNumActiveVoices(), 1u) << c.what;
+
+        c.interrupt (e);
+        c.off (e);
+        float last = 1.0f;
+        for (int i = 0; i < 400; ++i)   // 4.6 s
+            last = peak (block (e, {}), 0, 512);
+        EXPECT_EQ (e.getDSPCore().getNumActiveVoices(), 0u) << c.what;
+        EXPECT_EQ (last, 0.0f) << c.what;
+    }
+}
+
+TEST_F (EngineFixture, BypassedBlocksAreSilentAndStartNoNote)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.applyGain (0.0f);
+    for (int i = 0; i < 512; ++i)
+        buffer.setSample (0, i, 1.0f);
+    juce::MidiBuffer midi;
+    midi.addEvent (noteOn60, 0);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 3, 127), 20);   // Attack's controller
+
+    engine->processBlockBypassed (buffer, midi);
+    EXPECT_EQ (engine->getDSPCore().getNumActiveVoices(), 0u);
+    EXPECT_EQ (peak (buffer, 0, 512), 0.0f);
+    EXPECT_TRUE (midi.isEmpty());
+    EXPECT_FLOAT_EQ (engine->getParameter (0), 1.0f);   // controllers still move their parameters
+}
+
+//==================================================================================================
+namespace
+{
+    juce::MemoryBlock storedBytes (const char* text)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) std::strlen (text));
+        out.write (text, std::strlen (text));
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+
+    juce::String textOf (const juce::MemoryBlock& block)
+    {
+        return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
+    }
+
+    // Each value differs from its default and from the others, so a renamed or swapped attribute shows.
+    const char* const storedPatch =
+        R"(<Vandrell_Parameters Version="2" Attack="0.125" Release="0.25" Percussion="0.375" Portamento="0.4375" )"
+        R"(ModulationRate="0.625" ModulationIntensity="0.75" Harmonicity="0.875" Dissonance="0.0625" )"
+        R"(MorphingA="0.9375" MorphingB="0.3125" MorphingC="0.1875" Patch0="" Patch1="" Patch2="" MonophonMode="1"/>)";
+    const float storedPatchValues[] = { 0.125f, 0.25f, 0.375f, 0.4375f, 0.625f, 0.75f, 0.875f, 0.0625f, 0.9375f, 0.3125f, 0.1875f };
+
+    void expectStoredPatch (AudioEngine& e)
+    {
+        for (int i = 0; i < 11; ++i)
+            EXPECT_FLOAT_EQ (e.getParameter (i), storedPatchValues[i]) << e.getParameterName (i);
+        EXPECT_TRUE (e.isMonophonic());
+    }
+}
+
+TEST_F (EngineFixture, WritesPatchAndStateWithTheRootElementFirst)
+{
+    juce::MemoryBlock patch, state;
+    engine->getPresetData (patch);
+    engine->getStateInformation (state);
+    for (const auto& [block, root] : { std::pair { &patch, "<Vandrell_Parameters Version=\"2\" Attack=" },
+                                       std::pair { &state, "<Vandrell_Plugin_State Version=\"1\" MasterVolume=" } })
+    {
+        EXPECT_TRUE (textOf (*block).startsWith (root)) << textOf (*block);
+        EXPECT_EQ (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (block->getData(), 4)), block->getSize() - 9);
+        EXPECT_EQ ((*block)[block->getSize() - 1], 0);
+    }
+}
+
+TEST_F (EngineFixture, ReadsALiteralPresetFieldByField)
+{
+    engine->loadPresetData (storedBytes ((juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> ") + storedPatch).toRawUTF8()));
+    expectStoredPatch (*engine);
+}
+
+// A state as an earlier version stored it in a host session, with its XML declaration.
+TEST_F (EngineFixture, ReadsALiteralStoredStateFieldByField)
+{
+    const auto folder = home.home().getChildFile (".config/Morvellan/Presets/Vandrell/Mine");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    juce::MemoryBlock patch;
+    engine->getPresetData (patch);
+    ASSERT_TRUE (folder.getChildFile ("Warm.prs").replaceWithData (patch.getData(), patch.getSize()));
+    engine = std::make_unique<AudioEngine>();
+
+    const auto state = juce::String (R"(<?xml version="1.0" encoding="UTF-8"?> )")
+        + R"(<Vandrell_Plugin_State Version="1" MasterVolume="0.5" PresetChangedState="1" PresetBrowserVisible="0" )"
+        + R"(Preset="/PresetFiles/User Presets/Mine/Warm" ActiveUserFolder="/PresetFiles/User Presets/Mine">)"
+        + storedPatch
+        + R"(<BrowserState><OPEN id="PresetFiles"><OPEN id="User Presets"/></OPEN></BrowserState>)"
+        + "</Vandrell_Plugin_State>";
+    const auto bytes = storedBytes (state.toRawUTF8());
+    engine->setStateInformation (bytes.getData(), (int) bytes.getSize());
+
+    auto& presets = engine->getPresetManager();
+    EXPECT_FLOAT_EQ (engine->getParameter (11), 0.5f);
+    EXPECT_TRUE (presets.isPresetChanged());
+    EXPECT_FALSE (engine->presetBrowserVisible);
+    EXPECT_EQ (presets.getCurrentPresetId(), "/PresetFiles/User Presets/Mine/Warm");
+    EXPECT_EQ (presets.getActiveUserFolderId(), "/PresetFiles/User Presets/Mine");
+    EXPECT_TRUE (presets.getUserFolderItem().isOpen());
+    expectStoredPatch (*engine);
+}
+
+// A preset file that holds no patch is refused and changes nothing: not the sound, not the
+// current preset, not the changed mark.
+TEST_F (EngineFixture, RefusedPresetFilesChangeNothing)
+{
+    juce::MemoryBlock patch;
+    engine->setParameter (0, 0.8f);
+    engine->getPresetData (patch);
+    const auto folder = home.home().getChildFile (".config/Morvellan/Presets/Vandrell");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto write = [&] (const char* name, const void* data, size_t size)
+    {
+        ASSERT_TRUE (folder.getChildFile (name).replaceWithData (data, size));
+    };
+    write ("a good.prs", patch.getData(), patch.getSize());
+    ASSERT_TRUE (folder.getChildFile ("empty.prs").create().wasOk());
+    write ("truncated.prs", patch.getData(), patch.getSize() / 2);
+    const auto foreign = storedBytes (R"(<Other_Instrument Attack="0.1"/>)");
+    write ("foreign.prs", foreign.getData(), foreign.getSize());
+    engine = std::make_unique<AudioEngine>();
+
+    auto& presets = engine->getPresetManager();
+    const juce::String good = "/PresetFiles/User Presets/a good";
+    ASSERT_NE (presets.findItemById (good), nullptr);
+    ASSERT_TRUE (presets.findItemById (good)->activate());
+    engine->setParameter (1, 0.3f);
+    ASSERT_TRUE (presets.isPresetChanged());
+    const auto before = stateOf (*engine);
+
+    for (auto* name : { "empty", "truncated", "foreign" })
+    {
+        auto* item = dynamic_cast<Morvellan::Misc::PresetManager::FileItem*> (presets.findItemById ("/PresetFiles/User Presets/" + juce::String (name)));
+        ASSERT_NE (item, nullptr) << name;
+        EXPECT_FALSE (item->activate()) << name;
+        EXPECT_FALSE (engine->loadPresetData ([&] { juce::MemoryBlock b; item->getFile().loadFileAsData (b); return b; }())) << name;
+        EXPECT_EQ (presets.getCurrentPresetId(), good) << name;
+        EXPECT_EQ (stateOf (*engine), before) << name;
+    }
+    EXPECT_TRUE (engine->loadPresetData (patch));
 }
 
 // The editor comes from the factory the engine was made with; tools make engines without one.

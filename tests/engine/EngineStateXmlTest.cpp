@@ -215,7 +215,9 @@ TEST (BinaryXml, RejectsWhatIsNotAnElement)
         { "header only",           juce::MemoryBlock (good.getData(), 8) },
         { "wrong magic",           badMagic },
         { "zero length",           withLength (0) },
-        { "truncated text",        juce::MemoryBlock (good.getData(), good.getSize() / 2) },
+        { "cut inside the tag",    juce::MemoryBlock (good.getData(), good.getSize() / 2) },
+        { "cut before the zero",   juce::MemoryBlock (good.getData(), good.getSize() - 3) },
+        { "length past the end",   withLength (0xffffffffu) },
         { "random bytes",          noise },
         { "nested 2000 deep",    deepBlock },
         { "entity expansion",    textBlock ("<!DOCTYPE a [<!ENTITY e \"&e;&e;\">]><Vandrell_Parameters Attack=\"&e;\"/>") },
@@ -227,8 +229,46 @@ TEST (BinaryXml, RejectsWhatIsNotAnElement)
     for (const auto& c : cases)
         EXPECT_EQ (BinaryXml::read (c.block.getData(), c.block.getSize()), nullptr) << c.what;
 
-    // A length field larger than the block is cut to the block, as the processor always did.
-    const auto huge = withLength (0xffffffffu);
-    EXPECT_NE (BinaryXml::read (huge.getData(), huge.getSize()), nullptr);
     EXPECT_EQ (BinaryXml::read (nullptr, 100), nullptr);
+}
+
+// The stored bytes: magic, the text's length, the root element from byte 8 on one line, a zero.
+TEST (BinaryXml, WritesTheElementRightAfterTheHead)
+{
+    juce::XmlElement element ("Vandrell_Parameters");
+    element.setAttribute ("Version", 2);
+    element.setAttribute ("Patch0", "A&B");
+    const auto block = binaryOf (element);
+
+    const char text[] = R"(<Vandrell_Parameters Version="2" Patch0="A&amp;B"/>)";
+    const auto textLength = sizeof (text) - 1;
+    const unsigned char head[] = { 0x56, 0x43, 0x32, 0x21, (unsigned char) textLength, 0, 0, 0 };
+
+    ASSERT_EQ (block.getSize(), 8 + textLength + 1);
+    EXPECT_EQ (std::memcmp (block.getData(), head, sizeof (head)), 0);
+    EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) textLength), text);
+    EXPECT_EQ (block[block.getSize() - 1], 0);
+}
+
+// What earlier versions stored (with an XML declaration) and what a host pads is still read;
+// bytes after the stated length are not part of the text.
+TEST (BinaryXml, ReadsDeclarationsAndPaddedBlocks)
+{
+    auto block = [] (const juce::String& text, const char* after)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.getNumBytesAsUTF8());
+        out << text << after;
+        return out.getMemoryBlock();
+    };
+
+    for (const auto& b : { block (R"(<?xml version="1.0" encoding="UTF-8"?> <Vandrell_Parameters Attack="0.25"/>)", ""),
+                           block (R"(<Vandrell_Parameters Attack="0.25"/>)", "<broken padding") })
+    {
+        const auto element = BinaryXml::read (b.getData(), b.getSize());
+        ASSERT_NE (element, nullptr);
+        EXPECT_EQ (element->getTagName(), "Vandrell_Parameters");
+        EXPECT_EQ (element->getDoubleAttribute ("Attack"), 0.25);
+    }
 }

@@ -4,8 +4,9 @@
 
 // One thread renders as a device would while the message thread hammers everything that reaches
 // the audio thread: setters, notes through the postponer, tone-colour installs, all-notes-off,
-// state saves and restores; tone colours arrive from the catalogue's loader threads. Meant to run under ThreadSanitizer; in other builds it checks that
-// the output stays finite and every voice is stopped at the end.
+// state saves and restores, the receive channel; tone colours arrive from the catalogue's loader
+// threads. Meant to run under ThreadSanitizer; in other builds it checks that the output stays
+// finite and every voice is stopped at the end.
 TEST_F (EngineWithTonePack, MessageThreadAndAudioThreadNeverRace)
 {
     std::atomic<bool> running { true };
@@ -45,6 +46,8 @@ TEST_F (EngineWithTonePack, MessageThreadAndAudioThreadNeverRace)
         engine->keyboardState.noteOff (1, 60 + (step + 6) % 12, 0.0f);
         engine->setWeights (0.2f, 0.3f, 0.5f);
         engine->updateMorphingFromWeights();
+        if (step % 10 == 5)   // all channels, the notes' channel, another one
+            engine->setMidiReceiveChannel ((step / 10) % 3, (step / 10) % 2 == 0);
 
         switch (step % 100)
         {

@@ -4,12 +4,14 @@
 #include "gui/options/AudioSetupDialog.h"
 #include "gui/morphpad/TriangularMorphPad.h"
 #include "gui/options/EditorOptions.h"
+#include "gui/editor/MainEditorComponent.h"
 #include "gui/lookandfeel/VandrellLookAndFeel.h"
 #include "layouts/ResourceManager.h"
 #include "presets/ApplicationPropertiesUser.h"
 #include "tests/support/TemporaryHome.h"
 
 #include "DrawnText.h"
+#include "MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -296,4 +298,41 @@ TEST_F (AudioSetupDialogTest, EveryTextShowsWholeInsideItsBounds)
     }
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     juce::Typeface::clearTypefaceCache();
+}
+
+// A host removes the instance while its options are open: the editor goes first, then the engine,
+// which takes the dialog with it. Nothing is left that points at either (ASan build).
+TEST_F (AudioSetupDialogTest, AnEngineDeletedWithItsDialogOpenDeletesTheDialog)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (engine->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    auto* mainEditor = dynamic_cast<MainEditorComponent*> (editor.get());
+    ASSERT_NE (mainEditor, nullptr);
+    mainEditor->buttonClicked (&child<juce::Button> (editor.get(), "SettingsButton"));
+    juce::Component::SafePointer<juce::Component> dialog (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (dynamic_cast<AudioSetupDialog*> (dialog.getComponent()), nullptr);
+
+    engine->editorBeingDeleted (editor.get());
+    editor.reset();
+    engine.reset();
+    EXPECT_EQ (dialog, nullptr);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    MessagePump::forMilliseconds (50);   // the modal manager's deferred step finds nothing to delete
+}
+
+// Whoever ends the engine's device manager closes the dialog first, as the standalone's shutdown does.
+TEST_F (AudioSetupDialogTest, ClosingTheEnginesDialogEndsItBeforeTheDeviceManagerGoes)
+{
+    auto devices = std::make_unique<juce::AudioDeviceManager>();
+    runModalCentred (std::make_unique<AudioSetupDialog> (devices.get(), *engine));
+    juce::Component::SafePointer<juce::Component> dialog (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (dialog, nullptr);
+
+    engine->closeOptionsDialog();
+    EXPECT_EQ (dialog, nullptr);
+    devices.reset();
+    MessagePump::forMilliseconds (50);
+    engine->closeOptionsDialog();   // nothing left to close
 }

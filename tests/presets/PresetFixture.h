@@ -9,7 +9,8 @@
 using Morvellan::Misc::PresetManager;
 
 // Stands in for the engine: the bytes of a loaded preset are recorded as text, and loading marks
-// the sound as changed the way the engine's setters do.
+// the sound as changed the way the engine's setters do. Bytes containing "refused" (a file of that
+// name holds its own path) are refused, as the engine refuses what is not a patch.
 struct FakeClient : PresetManager::PresetClient
 {
     juce::String dataToSave = "saved sound";
@@ -20,11 +21,14 @@ struct FakeClient : PresetManager::PresetClient
     {
         destination.replaceAll (dataToSave.toRawUTF8(), dataToSave.getNumBytesAsUTF8());
     }
-    void loadPresetData (const juce::MemoryBlock& bytes) override
+    bool loadPresetData (const juce::MemoryBlock& bytes) override
     {
+        if (bytes.toString().contains ("refused"))
+            return false;
         loaded.add (bytes.toString());
         if (presetManager != nullptr)
             presetManager->setPresetChanged (true);
+        return true;
     }
     juce::String getNewPresetName() override { return newPresetName; }
 };

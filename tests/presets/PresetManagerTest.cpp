@@ -68,6 +68,34 @@ TEST_F (PresetFixture, LabelAndReloadFollowTheCurrentPresetAndMark)
     manager->refreshControls();
 }
 
+// A file its client refuses never becomes current: the label, the mark, Reload and the preset
+// that the state stores stay as they were, whether it is chosen in the tree or by Next.
+TEST_F (PresetFixture, ARefusedPresetChangesNothing)
+{
+    write (userFolder(), { "a.prs", "b refused.prs" });
+    auto manager = makeManager();
+    EditorControls controls;
+    manager->setControlButtonSet (&controls);
+    ASSERT_TRUE (itemAs (*manager, userRoot + "/a").activate());
+    manager->setPresetChanged (true);
+    manager->refreshControls();
+
+    const std::function<bool()> choices[] = {
+        [&] { return itemAs (*manager, userRoot + "/b refused").activate(); },
+        [&] { manager->buttonClicked (&controls.next); return false; },
+    };
+    for (const auto& choose : choices)
+    {
+        EXPECT_FALSE (choose());
+        manager->refreshControls();
+        EXPECT_EQ (manager->getCurrentPresetId(), userRoot + "/a");
+        EXPECT_TRUE (manager->isPresetChanged());
+        EXPECT_EQ (controls.label.getText(), "*a");
+        EXPECT_TRUE (controls.reload.isEnabled());
+        EXPECT_EQ (client.loaded, ids ({ "a.prs" }));
+    }
+}
+
 TEST_F (PresetFixture, ButtonsDoNothingWithoutACurrentPresetExceptSave)
 {
     write (userFolder(), { "a.prs" });

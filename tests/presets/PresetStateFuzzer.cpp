@@ -16,7 +16,7 @@ namespace
     struct NullClient : PresetManager::PresetClient
     {
         void getPresetData (juce::MemoryBlock& destination) override { destination.replaceAll ("x", 1); }
-        void loadPresetData (const juce::MemoryBlock&) override {}
+        bool loadPresetData (const juce::MemoryBlock&) override { return true; }
         juce::String getNewPresetName() override { return "p"; }
     };
 

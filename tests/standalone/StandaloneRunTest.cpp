@@ -2,10 +2,11 @@
 // audio device saved in the settings (JACK), loads quickload files by command and key, opens the
 // options and quits by its own command; the second run must come back with the state of the
 // first. A start of the real program meanwhile finds this one and ends at once. A "fresh" run
-// starts without settings or audio server. Needs a display (run-with-display.sh) and, but for
+// starts without settings or audio server and quits with the options dialog open. Needs a display (run-with-display.sh) and, but for
 // the fresh run, a JACK server (with-jack.sh); quits by itself.
 //   vandrell_standalone_run_test first|second|fresh HOME_DIR PROGRAM
 #include "engine/processor/AudioEngine.h"
+#include "engine/state/BinaryXml.h"
 #include "gui/options/AudioSetupDialog.h"
 #include "gui/options/CpuDisplays.h"
 #include "gui/options/EditorOptions.h"
@@ -36,7 +37,17 @@ namespace
     }
 
     constexpr int attack = 0, masterVolume = 11;
-    constexpr float firstRunVolume = 0.3f;
+    constexpr float firstRunVolume = 0.3f, freshRunAttack = 0.7f;
+
+    // The patch's Attack in a stored state, or -1.
+    float storedAttack (const juce::String& hexState)
+    {
+        juce::MemoryBlock bytes;
+        bytes.loadFromHexString (hexState);
+        const auto state = BinaryXml::read (bytes.getData(), bytes.getSize());
+        const auto* patch = state != nullptr ? state->getChildByName ("Vandrell_Parameters") : nullptr;
+        return patch != nullptr ? (float) patch->getDoubleAttribute ("Attack", -1.0) : -1.0f;
+    }
 
     // Drives the running program from its message loop, one step per tick.
     class Script : private juce::Timer
@@ -57,11 +68,7 @@ namespace
             auto* device = app.getDeviceManager() != nullptr ? app.getDeviceManager()->getCurrentAudioDevice() : nullptr;
             if (phase == "fresh")
             {
-                // No settings and no sound card: the program runs, silent if no default device opens.
-                check (app.getEngine() != nullptr && app.getMainWindow() != nullptr && app.getMainWindow()->isOnDesktop(),
-                       "a first start without settings shows the window");
-                stopTimer();
-                app.getCommandManager()->invokeDirectly (juce::StandardApplicationCommandIDs::quit, false);
+                freshRun();
                 return;
             }
             if (step == 0)
@@ -190,6 +197,33 @@ namespace
             check (ended, "a second start of the program ends by itself");
             if (launched && ! ended)
                 second.kill();
+        }
+
+        // No settings and no sound card: the program runs, silent if no default device opens. The
+        // user opens the options, switches the lock display off there, changes Attack and quits
+        // by the window's close button with the dialog still open.
+        void freshRun()
+        {
+            if (step == 0)
+            {
+                check (app.getEngine() != nullptr && app.getMainWindow() != nullptr && app.getMainWindow()->isOnDesktop(),
+                       "a first start without settings shows the window");
+                app.getCommandManager()->invokeDirectly (StandaloneApplication::preferences, false);
+                step = 1;
+                return;
+            }
+
+            stopTimer();
+            auto* dialog = dynamic_cast<AudioSetupDialog*> (juce::Component::getCurrentlyModalComponent());
+            check (dialog != nullptr, "the options dialog is modal");
+            if (dialog != nullptr)
+                if (auto* tabs = dynamic_cast<juce::TabbedComponent*> (
+                        Morvellan::Resources::findChildByName (dialog->getContentComponent(), "OptionTabs")))
+                    if (auto* toggle = dynamic_cast<juce::ToggleButton*> (Morvellan::Resources::findChildByName (
+                            tabs->getTabContentComponent (tabs->getTabNames().indexOf ("Miscellaneous")), "EnableLockIndication")))
+                        toggle->setToggleState (false, juce::sendNotificationSync);
+            app.getEngine()->setParameter (attack, freshRunAttack);
+            app.getMainWindow()->closeButtonPressed();
         }
 
         void firstRun()
@@ -339,7 +373,11 @@ int main (int argc, char* argv[])
            "quitting stores the last state as lower-case hexadecimal");
     const auto audio = settings.getXmlValue (Keys::audioSettings);
     if (phase == "fresh")
+    {
         check (audio == nullptr, "a device nobody chose is not stored");
+        check (std::abs (storedAttack (state) - freshRunAttack) < 1.0e-4f, "quitting with the options open keeps the last Attack");
+        check (! settings.getBoolValue (Keys::enableLockIndication, true), "and what was chosen in the dialog");
+    }
     else
         check (audio != nullptr && audio->getStringAttribute ("deviceType") == "JACK", "and the device settings");
 

@@ -161,7 +161,7 @@ int main (int argc, char* argv[])
         juce::MemoryBlock data;
         if (! loadFile (presetPath, data))
             return fail ("cannot read preset " + presetPath);
-        if (! engine->restorePresetData (data))
+        if (! engine->loadPresetData (data))
             return fail ("refused preset " + presetPath + ": not a preset the engine reads");
     }
 
