@@ -111,6 +111,40 @@ TEST_F (EditorFixture, KeyboardChannel)
     }
 }
 
+// Each control moves its own parameter and no other: the nine linked ones the engine's parameter,
+// the three morph knobs their slot's weight.
+TEST_F (EditorFixture, EveryControlMovesItsOwnParameter)
+{
+    openEditor();
+    const struct { const char* control; int parameter; } links[] = {
+        { "Attack", 0 }, { "Release", 1 }, { "Percussion", 2 }, { "Portamento", 3 }, { "ModulationRate", 4 },
+        { "ModulationIntensity", 5 }, { "Harmonicity", 6 }, { "Dissonance", 7 }, { "MasterVolume", 11 },
+    };
+    for (const auto& link : links)
+    {
+        auto* control = child<juce::Slider> (link.control);
+        ASSERT_NE (control, nullptr) << link.control;
+        std::array<float, 12> before {};
+        for (int i = 0; i < 12; ++i)
+            before[(size_t) i] = engine->getParameter (i);
+        const float moved = before[(size_t) link.parameter] < 0.5f ? 0.875f : 0.125f;
+
+        control->setValue (moved, juce::sendNotificationSync);
+        for (int i = 0; i < 12; ++i)
+            EXPECT_FLOAT_EQ (engine->getParameter (i), i == link.parameter ? moved : before[(size_t) i])
+                << link.control << " moved parameter " << i;
+    }
+
+    const char* morphKnobs[] = { "MorphA", "MorphB", "MorphC" };
+    for (int slot = 0; slot < 3; ++slot)
+    {
+        child<juce::Slider> (morphKnobs[slot])->setValue (1.0, juce::sendNotificationSync);
+        const auto weights = engine->getWeights();
+        EXPECT_FLOAT_EQ (weights[(size_t) slot], 1.0f) << morphKnobs[slot];
+        EXPECT_FLOAT_EQ (engine->getParameter (8 + slot), 1.0f) << morphKnobs[slot];
+    }
+}
+
 TEST_F (EditorFixture, HighlightMarksShowExactValues)
 {
     const struct { int parameter; float value; const char* shown; const char* hidden; } cases[] = {

@@ -601,6 +601,43 @@ TEST_F (EngineFixture, NoVoiceOutlivesItsKey)
     }
 }
 
+// With an empty settings file every parameter listens to its default controller: each row's
+// controller moves that parameter and no other. Controllers do not mark the preset as changed,
+// except the pad's coordinates, which move the morph knobs as the user's pad would.
+TEST_F (EngineFixture, DefaultControllersDriveTheirParametersOnly)
+{
+    const struct { int controller; int parameter; } rows[] = {
+        { 3, 0 }, { 4, 1 }, { 5, 2 }, { 8, 3 }, { 6, 4 }, { 14, 5 }, { 2, 6 }, { 1, 7 },
+        { 9, 8 }, { 10, 9 }, { 11, 10 }, { 7, 11 }, { 12, 12 }, { 13, 13 },
+    };
+    auto& records = engine->getParameterSet();
+    for (const auto& row : rows)
+    {
+        for (const auto& other : rows)
+            records.getRecord (other.parameter)->apply (0.25f);   // the coordinates move the morph knobs
+        std::array<float, 14> before {};
+        for (int i = 0; i < 14; ++i)
+            before[(size_t) i] = records.getRecord (i)->value.load();
+        engine->getPresetManager().setPresetChanged (false);
+
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, row.controller, 127), 0);
+        engine->processBlock (buffer, midi);
+
+        const bool padCoordinate = row.parameter >= 12;
+        for (const auto& other : rows)
+        {
+            const bool movedByThePad = padCoordinate && other.parameter >= 8 && other.parameter <= 10;
+            if (! movedByThePad)
+                EXPECT_FLOAT_EQ (records.getRecord (other.parameter)->value.load(),
+                                 other.parameter == row.parameter ? 1.0f : before[(size_t) other.parameter])
+                    << "controller " << row.controller << ", parameter " << other.parameter;
+        }
+        EXPECT_EQ (engine->getPresetManager().isPresetChanged(), padCoordinate) << "controller " << row.controller;
+    }
+}
+
 TEST_F (EngineFixture, BypassedBlocksAreSilentAndStartNoNote)
 {
     juce::AudioBuffer<float> buffer (2, 512);

@@ -322,8 +322,13 @@ TEST (MidiMapping, MappingChangesWhileMessagesArriveAreSafe)
     }
     while (! done.load());
     messageThread.join();
-    EXPECT_GT (attempts, 0);
-    EXPECT_LE (handled, attempts);
+    // The pedal's mapping never changed: it takes every message that did not meet the lock held.
+    EXPECT_GT (handled, 0) << attempts << " attempts";
     EXPECT_TRUE (rig.registry.handleMidiMessage (cc (1, 64, 0)));
     EXPECT_EQ (rig.core.sustainPedal, 0);
+    // The last assignment stands: controller 19999 % 128 drives Dissonance, and no other one does.
+    EXPECT_TRUE (rig.registry.handleMidiMessage (cc (1, 19999 % 128, 127)));
+    EXPECT_EQ (rig.record (dissonance).value.load(), 1.0f);
+    EXPECT_FALSE (rig.registry.handleMidiMessage (cc (1, 19998 % 128, 0)));
+    EXPECT_EQ (rig.record (dissonance).value.load(), 1.0f);
 }

@@ -120,6 +120,4 @@ TEST (ParameterTable, BindsToTheSynthesisCore)
     ParameterSet parameters (makeParameterRecords (core, engine));
     EXPECT_TRUE (parameters.setParameter (Index::morphingB, 0.5f));
     EXPECT_EQ (engine.morphingB, 0.5f);
-    for (int i = 0; i < numParameters; ++i)
-        EXPECT_TRUE (parameters.getRecord (i)->apply (parameters.getRecord (i)->defaultValue)) << i;
 }

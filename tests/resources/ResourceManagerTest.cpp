@@ -81,19 +81,22 @@ TEST (ResourceManager, SharedInstanceLivesFromFirstAcquireToLastRelease)
 {
     auto& first = ResourceManager::acquireSharedInstance();
     EXPECT_EQ (&ResourceManager::acquireSharedInstance(), &first);
+    // A copy shares the cached image's pixels: the cache's hold shows in the reference count.
     const juce::Image kept = first.getImage ("Background");
-    auto* cachedEntry = &first.getImage ("Background");
-
-    ResourceManager::releaseSharedInstance();
-    EXPECT_EQ (&first.getImage ("Background"), cachedEntry); // still alive, cache kept
-    ResourceManager::releaseSharedInstance();
-
-    // A copy outlives the manager and its cache.
     ASSERT_TRUE (kept.isValid());
-    EXPECT_EQ (kept.getWidth(), 3);
+    EXPECT_EQ (kept.getReferenceCount(), 2);
 
+    ResourceManager::releaseSharedInstance();
+    EXPECT_EQ (kept.getReferenceCount(), 2) << "one user left: the manager and its cache live";
+    EXPECT_EQ (first.getImage ("Background"), kept);
+    ResourceManager::releaseSharedInstance();
+    EXPECT_EQ (kept.getReferenceCount(), 1) << "the last release destroys the cache";
+    EXPECT_EQ (kept.getWidth(), 3);   // the copy outlives it
+
+    // A new manager decodes the image anew.
     auto& fresh = ResourceManager::acquireSharedInstance();
     EXPECT_TRUE (fresh.getImage ("Background").isValid());
+    EXPECT_NE (fresh.getImage ("Background"), kept);
     ResourceManager::releaseSharedInstance();
 }
 

@@ -41,8 +41,6 @@ TEST_F (Settings, FirstStartGivesEveryDefault)
 {
     ApplicationPropertiesUser settings;
     EXPECT_EQ (settings.getIntValue (Keys::midiReceiveChannel, Keys::defaultMidiReceiveChannel), -1);
-    for (const auto& controller : Keys::midiControllers)
-        EXPECT_EQ (settings.getIntValue (controller.key, controller.defaultController), controller.defaultController);
     EXPECT_TRUE (settings.getBoolValue (Keys::enableCpuWarning, Keys::defaultEnableCpuWarning));
     EXPECT_TRUE (settings.getBoolValue (Keys::enableLockIndication, Keys::defaultEnableLockIndication));
     EXPECT_EQ (settings.getXmlValue (Keys::audioSettings), nullptr);

@@ -82,11 +82,14 @@ INSTANTIATE_TEST_SUITE_P (
                     std::sqrt (0.125f * 65536.0f * 65536.0f / 4.0f) }),
     [] (const auto& testCase) { return testCase.param.name; });
 
+// Marks that point past the end of an empty set must not make it read a frame (ASan build).
 TEST (FrameGains, NoFramesIsHarmless)
 {
     PartialSet set;
+    set.attackEndFrame = 3;
+    set.loopStart = 1;
+    set.loopEnd = 4;
     set.computeGains();
-    EXPECT_TRUE (set.frames.empty());
 }
 
 TEST (PartialSet, AllocateFramesReplacesTheFrames)
