@@ -20,7 +20,8 @@ for display in $(shuf -i 140-239); do
     xvfb=""
 done
 [ -n "$xvfb" ] || { echo "no virtual display could be started" >&2; exit 1; }
-trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null || true' EXIT
+# The server may be gone already (a test can end it on purpose).
+trap 'kill $xvfb 2>/dev/null || true; wait $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=":$display"
 for atom in WM_PROTOCOLS WM_TAKE_FOCUS WM_DELETE_WINDOW _NET_WM_PING WM_STATE WM_CHANGE_STATE \
             _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_NORMAL _NET_WM_WINDOW_TYPE_COMBO _NET_WM_STATE \

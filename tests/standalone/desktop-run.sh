@@ -3,7 +3,8 @@
 # started from there, on a private display and JACK server (run-with-display.sh, with-jack.sh):
 # the desktop entry and the icon are in place; the window shows the icon; JACK lists the ports as
 # "Vandrell"; SIGTERM, SIGINT and SIGHUP quit it as its close button does, and so does the end of
-# its window from outside, so a change made with the mouse is in the saved last state.
+# its window from outside or of the display server, so a change made with the mouse is in the
+# saved last state.
 #   desktop-run.sh BUILD_DIR WORK_DIR
 set -uo pipefail
 work=$2
@@ -109,6 +110,11 @@ check_quit_after_change() {   # check_quit_after_change HOW X Y COMMAND (run wit
     check "its JACK ports are gone" test -z "$(ports_of_vandrell)"
 }
 
+# The display goes away under the program: every connection to it is lost.
+kill_display_server() {
+    kill "$(tr -d ' ' <"/tmp/.X${DISPLAY#:}-lock")"
+}
+
 # Another client destroys the window, as a window manager or xdotool could.
 destroy_window() {
     python3 - "$window" <<'PY'
@@ -145,13 +151,14 @@ done
 
 # How the window goes, then a point of the morph pad as above.
 window_rows=(
-    'killed    440 140 xdotool windowkill $window'   # the server drops the program's connection
-    'destroyed 500 200 destroy_window'               # only the window goes
+    'xdotool-windowkill 440 140 xdotool windowkill $window'   # the server drops the program's connection
+    'XDestroyWindow     500 200 destroy_window'               # only the window goes
+    'Xvfb-killed        460 180 kill_display_server'          # last: no display after it
 )
 for row in "${window_rows[@]}"; do
     read -r how x y action <<<"$row"
-    echo "window $how"
-    check_quit_after_change "the window $how from outside" "$x" "$y" "$action"
+    echo "$how"
+    check_quit_after_change "$how" "$x" "$y" "$action"
 done
 
 echo "desktop run: $([ $failures -eq 0 ] && echo "every check passed" || echo "$failures checks failed")"
