@@ -83,4 +83,7 @@ TEST (HostParameter, TextsBothWays)
     EXPECT_EQ (all[attack]->getText (std::numeric_limits<float>::quiet_NaN(), 100), "");
     EXPECT_EQ (all[attack]->getValueForText ("250%"), 1.0f);
     EXPECT_EQ (all[modulationRate]->getValueForText ("nonsense"), 0.0f);
+    // A typed exponent too long for JUCE's reader, which overflowed an int on it, reads as no number.
+    EXPECT_EQ (all[attack]->getValueForText ("0.857146e6582578064%"), 0.0f);
+    EXPECT_FLOAT_EQ (all[masterVolume]->getValueForText ("-1e6582578064 dB"), 6.0f / 7.0f);
 }
