@@ -17,6 +17,25 @@ namespace
         EXPECT_TRUE (midi.writeTo (out));
         return file;
     }
+
+    // What the renderer hands out, block after block, gathered into one buffer.
+    juce::AudioBuffer<float> renderWhole (AudioEngine& engine, const OfflineRenderer::Settings& settings,
+                                          const juce::MidiMessageSequence& sequence)
+    {
+        juce::AudioBuffer<float> whole (settings.channels, 0);
+        const auto ok = OfflineRenderer (engine, settings).render (sequence, [&] (const juce::AudioBuffer<float>& block)
+        {
+            EXPECT_EQ (block.getNumChannels(), settings.channels);
+            EXPECT_LE (block.getNumSamples(), settings.blockSize);
+            const auto start = whole.getNumSamples();
+            whole.setSize (settings.channels, start + block.getNumSamples(), true);
+            for (int c = 0; c < settings.channels; ++c)
+                whole.copyFrom (c, start, block, c, 0, block.getNumSamples());
+            return true;
+        });
+        EXPECT_TRUE (ok);
+        return whole;
+    }
 }
 
 TEST_F (EngineFixture, RendererPlaysAMidiFileAtItsTimes)
@@ -31,8 +50,9 @@ TEST_F (EngineFixture, RendererPlaysAMidiFileAtItsTimes)
     settings.blockSize = 333;
     settings.channels = 1;
     settings.tailSeconds = 0.5;
-    const auto audio = OfflineRenderer (*engine, settings).render (sequence);
+    const auto audio = renderWhole (*engine, settings, sequence);
 
+    EXPECT_EQ (OfflineRenderer::lengthInSamples (sequence, settings), 72000);
     EXPECT_EQ (audio.getNumChannels(), 1);
     EXPECT_EQ (audio.getNumSamples(), 72000);   // last event at 1 s plus the tail
     EXPECT_EQ (audio.getMagnitude (0, 0, 23990), 0.0f);
@@ -77,4 +97,37 @@ TEST_F (EngineFixture, RendererRefusesWhatIsNotAMidiFile)
     EXPECT_FALSE (ok);
     OfflineRenderer::readMidiFile (home.home().getChildFile ("missing.mid"), ok);
     EXPECT_FALSE (ok);
+}
+
+TEST_F (EngineFixture, RendererRefusesASequenceLongerThanItRenders)
+{
+    OfflineRenderer::Settings settings;
+    settings.tailSeconds = 1.0;
+    struct Case { double lastEvent; juce::int64 length; };
+    for (const auto& c : { Case { OfflineRenderer::maxSeconds - 1.0, (juce::int64) (OfflineRenderer::maxSeconds * 44100.0) },
+                           Case { OfflineRenderer::maxSeconds, -1 },
+                           Case { 4.5e9, -1 },   // one note-off 2^28 ticks of the slowest tempo away
+                           Case { std::numeric_limits<double>::infinity(), -1 } })
+    {
+        juce::MidiMessageSequence sequence;
+        sequence.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0.0);
+        sequence.addEvent (juce::MidiMessage::noteOff (1, 60), c.lastEvent);
+        EXPECT_EQ (OfflineRenderer::lengthInSamples (sequence, settings), c.length) << c.lastEvent;
+    }
+
+    juce::MidiMessageSequence far;
+    far.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 4.5e9);
+    int blocks = 0;
+    EXPECT_FALSE (OfflineRenderer (*engine, settings).render (far, [&] (const juce::AudioBuffer<float>&) { ++blocks; return true; }));
+    EXPECT_EQ (blocks, 0);
+}
+
+TEST_F (EngineFixture, RendererStopsWhenItsSinkFails)
+{
+    juce::MidiMessageSequence sequence;
+    sequence.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0.0);
+    OfflineRenderer::Settings settings;
+    int blocks = 0;
+    EXPECT_FALSE (OfflineRenderer (*engine, settings).render (sequence, [&] (const juce::AudioBuffer<float>&) { return ++blocks < 3; }));
+    EXPECT_EQ (blocks, 3);
 }

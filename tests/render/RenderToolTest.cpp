@@ -107,3 +107,23 @@ TEST_F (RenderTool, RefusedInputsEndTheRunWithAMessage)
         EXPECT_FALSE (wav().existsAsFile()) << c.options.joinIntoString (" ");
     }
 }
+
+TEST_F (RenderTool, RefusesAMidiFileThatLastsTooLong)
+{
+    // One track: the slowest tempo, a note-on, and its note-off 2^28 - 1 ticks of one tick per
+    // quarter note later, about 140 years. Rendering it whole once asked for terabytes at once.
+    const unsigned char bytes[] = {
+        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 1,
+        'M', 'T', 'r', 'k', 0, 0, 0, 22,
+        0x00, 0xff, 0x51, 0x03, 0xff, 0xff, 0xff,
+        0x00, 0x90, 0x3c, 0x64,
+        0xff, 0xff, 0xff, 0x7f, 0x80, 0x3c, 0x00,
+        0x00, 0xff, 0x2f, 0x00,
+    };
+    ASSERT_TRUE (song().replaceWithData (bytes, sizeof (bytes)));
+
+    const auto run = render ({});
+    EXPECT_NE (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("lasts longer than")) << run.output;
+    EXPECT_FALSE (wav().existsAsFile());
+}

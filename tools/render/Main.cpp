@@ -64,21 +64,19 @@ namespace
         return false;
     }
 
-    bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, int bits)
+    // A WAV writer on a new file, filled block by block as the render goes.
+    std::unique_ptr<juce::AudioFormatWriter> createWavWriter (const juce::File& file, double rate, int channels, int bits)
     {
         file.deleteFile();
         auto stream = file.createOutputStream();
         if (stream == nullptr)
-            return false;
+            return {};
 
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate,
-                                                         (unsigned int) audio.getNumChannels(), bits, {}, 0));
-        if (writer == nullptr)
-            return false;
-
-        stream.release();   // owned by the writer now
-        return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned int) channels, bits, {}, 0));
+        if (writer != nullptr)
+            stream.release();   // owned by the writer now
+        return writer;
     }
 }
 
@@ -137,6 +135,10 @@ int main (int argc, char* argv[])
     const auto sequence = OfflineRenderer::readMidiFile (midiFile, midiOk);
     if (! midiOk)
         return fail ("cannot read MIDI file " + midiFile.getFullPathName());
+    const auto length = OfflineRenderer::lengthInSamples (sequence, settings);
+    if (length < 0)
+        return fail ("MIDI file " + midiFile.getFullPathName() + " lasts longer than the "
+                     + juce::String (OfflineRenderer::maxSeconds, 0) + " seconds rendered at most");
 
     // Made directly rather than through createPluginFilter, whose look-and-feel setting would
     // have JUCE's desktop join an X server: an offline renderer has no windows.
@@ -180,13 +182,21 @@ int main (int argc, char* argv[])
     if (! waitForToneColors (*engine))
         std::cerr << "warning: tone colours still loading after 30 s\n";
 
-    OfflineRenderer renderer (*engine, settings);
-    const auto audio = renderer.render (sequence);
-
-    if (! writeWav (wavFile, audio, settings.sampleRate, bits))
+    auto writer = createWavWriter (wavFile, settings.sampleRate, settings.channels, bits);
+    if (writer == nullptr)
         return fail ("cannot write " + wavFile.getFullPathName());
 
-    std::cout << "wrote " << wavFile.getFullPathName() << ": " << audio.getNumSamples() << " samples, "
-              << audio.getNumChannels() << " channels, peak " << audio.getMagnitude (0, audio.getNumSamples()) << "\n";
+    float peak = 0.0f;
+    const auto written = OfflineRenderer (*engine, settings).render (sequence, [&] (const juce::AudioBuffer<float>& block)
+    {
+        peak = std::max (peak, block.getMagnitude (0, block.getNumSamples()));
+        return writer->writeFromAudioSampleBuffer (block, 0, block.getNumSamples());
+    });
+    writer.reset();   // finishes the file's header
+    if (! written)
+        return fail ("cannot write " + wavFile.getFullPathName());
+
+    std::cout << "wrote " << wavFile.getFullPathName() << ": " << length << " samples, "
+              << settings.channels << " channels, peak " << peak << "\n";
     return 0;
 }

@@ -26,23 +26,34 @@ juce::MidiMessageSequence OfflineRenderer::readMidiFile (const juce::File& file,
     return merged;
 }
 
-juce::AudioBuffer<float> OfflineRenderer::render (const juce::MidiMessageSequence& sequence)
+juce::int64 OfflineRenderer::lengthInSamples (const juce::MidiMessageSequence& sequence, const Settings& settings)
 {
     const double lastEvent = sequence.getNumEvents() > 0 ? sequence.getEndTime() : 0.0;
-    const auto totalSamples = (int) std::ceil ((lastEvent + settings.tailSeconds) * settings.sampleRate);
+    const double seconds = lastEvent + settings.tailSeconds;
+    if (! (seconds >= 0.0 && seconds <= maxSeconds))
+        return -1;
+    return (juce::int64) std::ceil (seconds * settings.sampleRate);
+}
+
+bool OfflineRenderer::render (const juce::MidiMessageSequence& sequence,
+                              const std::function<bool (const juce::AudioBuffer<float>&)>& sink)
+{
+    const auto totalSamples = lengthInSamples (sequence, settings);
+    if (totalSamples < 0)
+        return false;
 
     engine.setNonRealtime (true);
     engine.setPlayConfigDetails (0, settings.channels, settings.sampleRate, settings.blockSize);
     engine.prepareToPlay (settings.sampleRate, settings.blockSize);
 
-    juce::AudioBuffer<float> output (settings.channels, totalSamples);
     juce::AudioBuffer<float> block (settings.channels, settings.blockSize);
     juce::MidiBuffer midi;
     int next = 0;
+    bool written = true;
 
-    for (int start = 0; start < totalSamples; start += settings.blockSize)
+    for (juce::int64 start = 0; start < totalSamples && written; start += settings.blockSize)
     {
-        const int length = std::min (settings.blockSize, totalSamples - start);
+        const int length = (int) std::min<juce::int64> (settings.blockSize, totalSamples - start);
         block.setSize (settings.channels, length, false, false, true);
         midi.clear();
 
@@ -61,10 +72,9 @@ juce::AudioBuffer<float> OfflineRenderer::render (const juce::MidiMessageSequenc
             engine.processBlock (block, midi);
         }
 
-        for (int c = 0; c < settings.channels; ++c)
-            output.copyFrom (c, start, block, c, 0, length);
+        written = sink (block);
     }
 
     engine.releaseResources();
-    return output;
+    return written;
 }
