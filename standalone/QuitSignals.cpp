@@ -42,7 +42,7 @@ QuitSignals::QuitSignals (std::function<void()> quitRequested)
 
 QuitSignals::~QuitSignals()
 {
-    if (! isInstalled())
+    if (readEnd < 0)
         return;
 
     for (size_t i = 0; i < std::size (signals); ++i)

@@ -2,25 +2,24 @@
 
 #include <csignal>
 #include <functional>
+#include <iterator>
 
 // Turns SIGTERM, SIGINT and SIGHUP into one call on the message thread, so that a logout, a
 // Ctrl+C or a kill ends the program through its ordinary quit. The handler only writes a byte to
-// a pipe that the message loop watches. One instance at a time; construct and destroy on the
-// message thread, with the message loop running in between. The destructor puts the handlers
-// back that were there before.
+// a pipe that the message loop watches; a signal before the loop runs waits there for it. One
+// instance at a time, made and destroyed on the message thread. The destructor puts back the
+// handlers that were there before.
 class QuitSignals
 {
 public:
-    static constexpr int signals[] = { SIGTERM, SIGINT, SIGHUP };
-
-    // quitRequested runs on the message thread, once per batch of signals that arrived.
+    // quitRequested runs on the message thread, once per batch of signals that arrived. Without
+    // a pipe (none could be made) the signals keep their old handlers.
     explicit QuitSignals (std::function<void()> quitRequested);
     ~QuitSignals();
 
-    // False when the pipe could not be made: the signals then keep their old handlers.
-    bool isInstalled() const noexcept { return readEnd >= 0; }
-
 private:
+    static constexpr int signals[] = { SIGTERM, SIGINT, SIGHUP };
+
     void drain();
 
     std::function<void()> onQuit;

@@ -16,12 +16,10 @@ struct _XDisplay;
 class WindowDestroyWatch : private juce::AsyncUpdater
 {
 public:
-    // windowGone runs on the message thread, once, unless the message loop ends first.
+    // windowGone runs on the message thread, once, unless the message loop ends first. Without
+    // a connection of its own (the server refused it) nothing is watched.
     WindowDestroyWatch (unsigned long nativeWindow, std::function<void()> windowGone);
     ~WindowDestroyWatch() override;
-
-    // False when no connection to the server could be opened: nothing is watched.
-    bool isWatching() const noexcept { return display != nullptr; }
 
 private:
     static void connectionLost (_XDisplay* broken, void* watch);
