@@ -1,6 +1,8 @@
 #include "EditorFixture.h"
 #include "gui/options/AudioSetupDialog.h"
 #include "MessagePump.h"
+#include "RealInput.h"
+#include "presets/manager/PresetTreeItems.h"
 
 #include <cstdlib>
 
@@ -85,4 +87,36 @@ TEST_F (EditorOnScreen, KeysTypedWhileTheMouseIsLockedPlayOnTheReceiveChannel)
     redirector.unlock();
 
     EXPECT_TRUE (played);
+}
+
+// Save as a user meets it in the editor: a real click saves, and the name is typed into the
+// editor over the new row of the browser.
+TEST_F (EditorOnScreen, SaveNamesTheNewPresetInAnEditorOverItsRow)
+{
+    engine->presetBrowserVisible = true;
+    openEditor();
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    editor->grabKeyboardFocus();
+    ASSERT_TRUE (MessagePump::until ([this] { return juce::Process::isForegroundProcess() && child ("PresetTree")->isShowing(); }));
+    RealInput::clickOn (*editor->getControlButton (3));
+
+    auto& userFolder = engine->getPresetManager().getUserFolderItem();
+    const auto nameEditor = [&userFolder] () -> juce::TextEditor*
+    {
+        auto* saved = userFolder.getNumSubItems() > 0
+                        ? dynamic_cast<Morvellan::Misc::PresetManager::PresetTreeItemBase*> (userFolder.getSubItem (0)) : nullptr;
+        if (auto* row = saved != nullptr ? saved->getRow() : nullptr)
+            for (auto* c : row->getChildren())
+                if (c->getName() == "NameQuestioner" && c->isShowing())
+                    return dynamic_cast<juce::TextEditor*> (c);
+        return nullptr;
+    };
+    ASSERT_TRUE (MessagePump::until ([&] { return nameEditor() != nullptr && nameEditor()->hasKeyboardFocus (false); }));
+
+    RealInput::type ("Mine");
+    RealInput::key ("Return");
+    const auto saved = home.home().getChildFile (".config/Morvellan/Presets/Vandrell/Mine.prs");
+    EXPECT_TRUE (MessagePump::until ([&] { return saved.existsAsFile(); }));
+    EXPECT_EQ (engine->getPresetManager().getCurrentPresetId(), "/PresetFiles/User Presets/Mine");
 }
