@@ -2,6 +2,7 @@
 
 #include "engine/catalogue/ToneFileAccess.h"
 #include "engine/catalogue/XmlNames.h"
+#include "engine/datafile/IconDecoder.h"
 #include "platform/AppFolders.h"
 #include "platform/NumberText.h"
 #include "platform/SafeXml.h"
@@ -57,11 +58,6 @@ namespace
     bool isInside (const juce::File& file, const juce::File& root)
     {
         return file == root || file.isAChildOf (root);
-    }
-
-    juce::Image loadIcon (const juce::File& file)
-    {
-        return file.existsAsFile() ? juce::ImageFileFormat::loadFrom (file) : juce::Image();
     }
 
     void keepUnlessEmpty (std::unique_ptr<ToneColorGroup> group, ToneColorGroup& parent)
@@ -125,7 +121,7 @@ void ToneColorManager::scanFolder (const juce::File& folder, const juce::File& p
 
     auto group = std::make_unique<ToneColorGroup>();
     group->name = folder.getFileName();
-    group->icon = loadIcon (childIgnoringCase (folder, "Icon.png"));
+    group->icon = MorvellanDataFile::readIconFile (childIgnoringCase (folder, "Icon.png"));
 
     const auto files = sortedChildren (folder, juce::File::findFiles);
     for (const auto kind : { ToneFileAccess::Kind::tone, ToneFileAccess::Kind::toneSource })
@@ -160,7 +156,7 @@ void ToneColorManager::readToneGroup (const juce::XmlElement& element, const juc
     group->name = XmlNames::attribute (element, "name", tonePackFolder.getFileName());
     group->isSection = XmlNames::boolAttribute (element, "isSection", false);
     if (XmlNames::hasAttribute (element, "icon"))
-        group->icon = loadIcon (resolveInPack (tonePackFolder, XmlNames::attribute (element, "icon")));
+        group->icon = MorvellanDataFile::readIconFile (resolveInPack (tonePackFolder, XmlNames::attribute (element, "icon")));
 
     for (const auto* child : element.getChildIterator())
     {

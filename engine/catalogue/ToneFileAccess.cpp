@@ -3,6 +3,7 @@
 #include "engine/catalogue/AbortableInputStream.h"
 #include "engine/datafile/ChunkReader.h"
 #include "engine/datafile/ToneFileReaders.h"
+#include "platform/RegularFile.h"
 
 using namespace MorvellanDataFile;
 
@@ -26,8 +27,8 @@ bool readToneColor (const juce::File& file, ToneColor& toneColor, const std::fun
     if (! isTone && ! hasKind (file, Kind::toneSource))
         return false;
 
-    auto source = std::make_unique<juce::FileInputStream> (file);
-    if (! source->openedOk())
+    auto source = Morvellan::Platform::openRegularFile (file, ChunkReader::maxFileBytes);
+    if (source == nullptr)
         return false;
 
     ChunkReader reader (new AbortableInputStream (std::move (source), shouldStop), true, true);

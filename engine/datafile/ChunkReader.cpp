@@ -1,6 +1,7 @@
 #include "engine/datafile/ChunkReader.h"
 
 #include "engine/datafile/LFSRDecoderInputStream.h"
+#include "platform/RegularFile.h"
 
 #include <limits>
 
@@ -18,12 +19,60 @@ namespace MorvellanDataFile
 
         std::unique_ptr<juce::InputStream> openFile (const juce::File& file)
         {
-            auto stream = std::make_unique<juce::FileInputStream> (file);
-            if (! stream->openedOk())
+            auto stream = Morvellan::Platform::openRegularFile (file, ChunkReader::maxFileBytes);
+            if (stream == nullptr)
                 return nullptr;
             // Headers are read a few bytes at a time: buffer them instead of a system call each.
             return std::make_unique<juce::BufferedInputStream> (stream.release(), fileBufferBytes, true);
         }
+
+        std::shared_ptr<DecodeBudget> budgetFor (juce::InputStream* source)
+        {
+            return std::make_shared<DecodeBudget> (DecodeBudget::forFileSize (source != nullptr ? source->getTotalLength() : 0));
+        }
+
+        // The inflated bytes of a payload, at most its claimed length, each one counted against
+        // the budget: a small deflate stream can inflate to a thousand times its size.
+        class MeteredStream final : public juce::InputStream
+        {
+        public:
+            MeteredStream (std::unique_ptr<juce::InputStream> sourceToOwn, juce::int64 lengthToAllow, DecodeBudget& budgetToUse)
+                : source (std::move (sourceToOwn)), length (lengthToAllow), budget (budgetToUse) {}
+
+            juce::int64 getTotalLength() override { return length; }
+            juce::int64 getPosition() override { return position; }
+            bool isExhausted() override { return position >= length || budget.isSpent(); }
+
+            int read (void* destination, int maxBytes) override
+            {
+                const auto wanted = (int) juce::jmin ((juce::int64) juce::jmax (0, maxBytes), length - position);
+                if (wanted <= 0 || ! budget.take (wanted))
+                    return 0;
+                const auto got = juce::jmax (0, source->read (destination, wanted));
+                position += got;
+                return got;
+            }
+
+            bool setPosition (juce::int64 newPosition) override
+            {
+                if (newPosition == position)
+                    return true;
+                if (newPosition < 0 || newPosition > length)
+                    return false;
+                // The inflater reaches any position by inflating up to it, from the start when moving back.
+                if (! budget.take (newPosition > position ? newPosition - position : newPosition)
+                    || ! source->setPosition (newPosition))
+                    return false;
+                position = newPosition;
+                return true;
+            }
+
+        private:
+            std::unique_ptr<juce::InputStream> source;
+            const juce::int64 length;
+            DecodeBudget& budget;
+            juce::int64 position = 0;
+        };
 
         juce::int64 readLittleEndianInt64 (const uint8_t* bytes)
         {
@@ -41,16 +90,21 @@ namespace MorvellanDataFile
     }
 
     ChunkReader::ChunkReader (const juce::File& file)
+        : source (openFile (file).release()), ownsSource (true), budget (budgetFor (source))
     {
-        source = openFile (file).release();
-        ownsSource = true;
         open (true);
     }
 
     ChunkReader::ChunkReader (juce::InputStream* sourceToUse, bool ownsSourceToUse, bool checkMagic)
-        : source (sourceToUse), ownsSource (ownsSourceToUse)
+        : source (sourceToUse), ownsSource (ownsSourceToUse), budget (budgetFor (source))
     {
         open (checkMagic);
+    }
+
+    ChunkReader::ChunkReader (std::unique_ptr<juce::InputStream> payload, const ChunkReader& container)
+        : source (payload.release()), ownsSource (true), budget (container.budget)
+    {
+        open (false);
     }
 
     ChunkReader::~ChunkReader()
@@ -180,7 +234,7 @@ namespace MorvellanDataFile
             auto inflater = std::make_unique<juce::GZIPDecompressorInputStream> (
                 rest.release(), true, juce::GZIPDecompressorInputStream::zlibFormat, decodedLength);
             // Never yields more than the claimed length, however much the zlib stream holds.
-            stream = std::make_unique<juce::SubregionStream> (inflater.release(), 0, decodedLength, true);
+            stream = std::make_unique<MeteredStream> (std::move (inflater), decodedLength, *budget);
         }
 
         payloadTaken = true;

@@ -1,12 +1,15 @@
 #include "engine/datafile/IconDecoder.h"
 
+#include "engine/datafile/ToneFileFormat.h"
+#include "platform/RegularFile.h"
+
 #include <png.h>
 
 #include <cstring>
 
 namespace MorvellanDataFile
 {
-    juce::Image decodeIconPng (const void* data, size_t size, int maxDimension)
+    juce::Image decodeIconPng (const void* data, size_t size, int maxDimension, DecodeBudget& budget)
     {
         png_image png;
         std::memset (&png, 0, sizeof (png));
@@ -17,7 +20,8 @@ namespace MorvellanDataFile
             return {};
 
         if (png.width == 0 || png.height == 0 || png.width > (png_uint_32) maxDimension
-            || png.height > (png_uint_32) maxDimension)
+            || png.height > (png_uint_32) maxDimension
+            || ! budget.take ((juce::int64) png.width * png.height * (juce::int64) sizeof (juce::PixelARGB)))
         {
             png_image_free (&png);
             return {};
@@ -36,5 +40,14 @@ namespace MorvellanDataFile
                     reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y))->premultiply();
         }
         return image;
+    }
+
+    juce::Image readIconFile (const juce::File& file)
+    {
+        juce::MemoryBlock png;
+        if (! Morvellan::Platform::readRegularFile (file, Limits::maxIconBytes, png))
+            return {};
+        DecodeBudget budget (DecodeBudget::forFileSize ((juce::int64) png.getSize()));
+        return decodeIconPng (png.getData(), png.getSize(), Limits::maxIconDimension, budget);
     }
 }

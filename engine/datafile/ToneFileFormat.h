@@ -30,8 +30,9 @@ namespace MorvellanDataFile
         inline constexpr uint32_t maxFrames = 1u << 18;
         inline constexpr int maxZoneDepth = 24;
         inline constexpr int maxIconDimension = 2048;
+        inline constexpr int64_t maxIconBytes = 4 << 20;   // the PNG file, in a chunk or beside a pack
+        inline constexpr int maxTextBytes = 4096;          // a name with its terminating zero
         inline constexpr int64_t maxSourceSamples = int64_t { 1 } << 25; // over all channels
-        inline constexpr int64_t maxSourceSamplesPerByte = 4096;          // FLAC of silence packs this tight
         inline constexpr int minFrameChunkBytes = chunkHeaderBytes + 12;
         inline constexpr int zoneNodeBytes = 16;
     }

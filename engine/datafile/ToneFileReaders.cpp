@@ -1,9 +1,8 @@
 #include "engine/datafile/ToneFileReaders.h"
 
+#include "engine/datafile/FlacRecordingDecoder.h"
 #include "engine/datafile/IconDecoder.h"
 #include "engine/datafile/ToneFileFormat.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
 #include <cstring>
@@ -37,7 +36,21 @@ namespace MorvellanDataFile
                 return value;
             }
 
-            juce::String text() { return in.readString(); }
+            // Zero-terminated UTF-8 of at most maxTextBytes, counted against the budget.
+            juce::String text (DecodeBudget& budget)
+            {
+                char bytes[Limits::maxTextBytes];
+                for (int size = 0; good && size < Limits::maxTextBytes && in.read (bytes + size, 1) == 1; ++size)
+                {
+                    if (bytes[size] != 0)
+                        continue;
+                    if (budget.take (size) && juce::CharPointer_UTF8::isValidString (bytes, size))
+                        return juce::String::fromUTF8 (bytes, size);
+                    break;
+                }
+                good = false;
+                return {};
+            }
 
             // count little-endian floats straight into values, all finite.
             bool floats (float* values, uint32_t count)
@@ -121,9 +134,9 @@ namespace MorvellanDataFile
         }
 
         // The rest of a container's payload, as a reader of its child chunks.
-        ChunkReader childrenOf (std::unique_ptr<juce::InputStream> payload)
+        ChunkReader childrenOf (std::unique_ptr<juce::InputStream> payload, const ChunkReader& container)
         {
-            return ChunkReader (payload.release(), true, false);
+            return ChunkReader (std::move (payload), container);
         }
 
         bool readFrames (ChunkReader& children, PartialSet& partialSet)
@@ -131,11 +144,26 @@ namespace MorvellanDataFile
             for (auto& frame : partialSet.frames)
                 if (! readFrameChunk (children, frame))
                     return false;
-            partialSet.computeGains();
-            return true;
+            return partialSet.computeGains();
         }
 
-        bool readZoneNode (juce::InputStream& in, ZoneNode& node, const ToneColor& toneColor, int depth)
+        // An icon's PNG bytes, gathered as they arrive rather than sized by the claimed length.
+        bool readIconBytes (juce::InputStream& in, juce::MemoryBlock& png, DecodeBudget& budget)
+        {
+            constexpr int step = 1 << 14;
+            char part[step];
+            for (;;)
+            {
+                const auto got = in.read (part, step);
+                if (got <= 0)
+                    return ! png.isEmpty() && ! budget.isSpent();
+                if ((juce::int64) png.getSize() + got > Limits::maxIconBytes || ! budget.take (got))
+                    return false;
+                png.append (part, (size_t) got);
+            }
+        }
+
+        bool readZoneNode (juce::InputStream& in, ZoneNode& node, const ToneColor& toneColor, DecodeBudget& budget, int depth)
         {
             Fields fields (in);
             node.keyLow = fields.byte();
@@ -163,8 +191,10 @@ namespace MorvellanDataFile
 
             for (uint32_t i = 0; i < childCount; ++i)
             {
+                if (! budget.take (sizeof (ZoneNode)))
+                    return false;
                 auto child = std::make_unique<ZoneNode>();
-                if (! readZoneNode (in, *child, toneColor, depth + 1))
+                if (! readZoneNode (in, *child, toneColor, budget, depth + 1))
                     return false;
                 node.addChild (std::move (child));
             }
@@ -178,7 +208,7 @@ namespace MorvellanDataFile
             if (payload == nullptr)
                 return false;
 
-            auto children = childrenOf (std::move (payload));
+            auto children = childrenOf (std::move (payload), reader);
             if (! readHeaderChunk (children, toneColor, sourceForm))
                 return false;
 
@@ -189,6 +219,8 @@ namespace MorvellanDataFile
                 if (children.getChunkId() != partialSetChunk)
                     break;
 
+                if (! reader.getBudget().take (sizeof (PartialSet)))
+                    return false;
                 toneColor.partialSets.push_back (std::make_unique<PartialSet>());
                 auto& partialSet = *toneColor.partialSets.back();
                 if (! (sourceForm ? readSourcePartialSetChunk (children, partialSet)
@@ -196,7 +228,7 @@ namespace MorvellanDataFile
                     return false;
             }
 
-            return readZoneTreeChunk (children, toneColor);
+            return readZoneTreeChunk (children, toneColor) && ! reader.getBudget().isSpent();
         }
 
         bool readFileHeader (ChunkReader& reader, ToneColor& toneColor, int32_t rootId, bool sourceForm)
@@ -205,8 +237,8 @@ namespace MorvellanDataFile
             if (payload == nullptr)
                 return false;
 
-            auto children = childrenOf (std::move (payload));
-            return readHeaderChunk (children, toneColor, sourceForm);
+            auto children = childrenOf (std::move (payload), reader);
+            return readHeaderChunk (children, toneColor, sourceForm) && ! reader.getBudget().isSpent();
         }
 
         bool readPartialSetBody (ChunkReader& children, PartialSet& partialSet, bool withSourceAudio)
@@ -248,7 +280,7 @@ namespace MorvellanDataFile
             return false;
 
         Fields fields (*payload);
-        toneColor.name = fields.text();
+        toneColor.name = fields.text (reader.getBudget());
         if (version == 1)
             fields.int32();
 
@@ -256,7 +288,7 @@ namespace MorvellanDataFile
         if (! fields.ok() || count < 0 || ! fields.skip ((juce::int64) count * 4))
             return false;
 
-        auto children = childrenOf (std::move (payload));
+        auto children = childrenOf (std::move (payload), reader);
         return readIconChunk (children, toneColor.icon);
     }
 
@@ -272,8 +304,9 @@ namespace MorvellanDataFile
             return false;
 
         juce::MemoryBlock png;
-        payload->readIntoMemoryBlock (png);
-        icon = decodeIconPng (png.getData(), png.getSize(), Limits::maxIconDimension);
+        if (! readIconBytes (*payload, png, reader.getBudget()))
+            return false;
+        icon = decodeIconPng (png.getData(), png.getSize(), Limits::maxIconDimension, reader.getBudget());
         return icon.isValid();
     }
 
@@ -283,7 +316,7 @@ namespace MorvellanDataFile
         if (payload == nullptr)
             return false;
 
-        auto children = childrenOf (std::move (payload));
+        auto children = childrenOf (std::move (payload), reader);
         return readPartialSetBody (children, partialSet, false);
     }
 
@@ -294,16 +327,14 @@ namespace MorvellanDataFile
         if (payload == nullptr)
             return false;
 
-        partialSet.sourceName = payload->readString();
+        Fields fields (*payload);
+        partialSet.sourceName = fields.text (reader.getBudget());
         if (version == 2)
-        {
-            Fields fields (*payload);
             partialSet.sourceFlag = fields.boolean();
-            if (! fields.ok())
-                return false;
-        }
+        if (! fields.ok())
+            return false;
 
-        auto children = childrenOf (std::move (payload));
+        auto children = childrenOf (std::move (payload), reader);
         return readPartialSetBody (children, partialSet, true);
     }
 
@@ -337,7 +368,8 @@ namespace MorvellanDataFile
                            && startFrame < frameCount
                            && attackEndFrame >= 0 && (uint32_t) attackEndFrame <= frameCount
                            && frameCount <= Limits::maxFrames
-                           && (juce::int64) frameCount * Limits::minFrameChunkBytes <= room;
+                           && (juce::int64) frameCount * Limits::minFrameChunkBytes <= room
+                           && reader.getBudget().take ((juce::int64) frameCount * (juce::int64) sizeof (SpectralBuffer));
         if (! valid)
             return false;
 
@@ -372,8 +404,10 @@ namespace MorvellanDataFile
         if (! fields.ok() || windowSize == 0 || fftSize < windowSize || fftSize > Limits::maxFftSize)
             return false;
 
+        const auto envelopeBytes = (juce::int64) (fftSize / 2 + 1) * (juce::int64) sizeof (float);
         SpectralConfig config;
-        if (! config.setUp (sampleRate, fftSize, windowSize, hopSize, windowKind))
+        if (! reader.getBudget().take (envelopeBytes + (juce::int64) windowSize * (juce::int64) sizeof (float))
+            || ! config.setUp (sampleRate, fftSize, windowSize, hopSize, windowKind))
             return false;
 
         partialSet.config = config;
@@ -401,7 +435,7 @@ namespace MorvellanDataFile
         const auto fundamental = fields.float32();
         const auto count = fields.int32();
         if (! fields.ok() || ! (fundamental > 0.0f) || count < 0 || (uint32_t) count > PartialSet::maxPartials
-            || (juce::int64) count * 16 > fields.remaining())
+            || (juce::int64) count * 16 > fields.remaining() || ! reader.getBudget().take ((juce::int64) count * 16))
             return false;
 
         const auto n = (uint32_t) count;
@@ -427,35 +461,13 @@ namespace MorvellanDataFile
         Fields fields (*payload);
         const auto firstValue = fields.int32();
         const auto secondValue = fields.int32();
-        const auto flacBytes = fields.remaining();
         if (! fields.ok())
             return false;
 
-        // The FLAC reader counts positions from the start of its stream.
-        auto* flac = new juce::SubregionStream (payload.release(), 12, flacBytes, true);
-        std::unique_ptr<juce::AudioFormatReader> audio (juce::FlacAudioFormat().createReaderFor (flac, true));
-        if (audio == nullptr)
-            return false;
-
-        const auto channels = (juce::int64) audio->numChannels;
-        const auto length = audio->lengthInSamples;
-        if (channels < 1 || channels > 8 || length < 0 || length * channels > Limits::maxSourceSamples
-            || length * channels > flacBytes * Limits::maxSourceSamplesPerByte)
-            return false;
-
         auto& recording = partialSet.sourceRecording;
-        recording.channels.assign ((size_t) channels, std::vector<int32_t> ((size_t) length));
-        std::vector<int*> destinations;
-        for (auto& channel : recording.channels)
-            destinations.push_back (channel.data());
-
-        recording.sampleRate = audio->sampleRate;
-        recording.channelCount = (uint32_t) channels;
-        recording.bitsPerSample = audio->bitsPerSample;
-        recording.lengthInSamples = (uint32_t) length;
         recording.firstValue = firstValue;
         recording.secondValue = secondValue;
-        return length == 0 || audio->read (destinations.data(), (int) channels, 0, (int) length, false);
+        return decodeFlacRecording (*payload, recording, reader.getBudget());
     }
 
     bool readZoneTreeChunk (ChunkReader& reader, ToneColor& toneColor)
@@ -465,6 +477,6 @@ namespace MorvellanDataFile
             return false;
 
         toneColor.rootZone.children.clear();
-        return readZoneNode (*payload, toneColor.rootZone, toneColor, 0);
+        return readZoneNode (*payload, toneColor.rootZone, toneColor, reader.getBudget(), 0);
     }
 }

@@ -32,7 +32,7 @@ namespace
     }
 }
 
-void PartialSet::computeGains()
+bool PartialSet::computeGains()
 {
     const auto total = (uint32_t) frames.size();
     for (auto& frame : frames)
@@ -41,13 +41,16 @@ void PartialSet::computeGains()
         frame.binsAscend = binsAscend (frame);
     }
 
+    // A level no float reaches makes the set unusable, however its frames turn out.
+    if (! std::isfinite (std::pow (10.0f, levelDb / 10.0f)))
+        return false;
     if (total == 0)
-        return;
+        return true;
 
     // Floating point, so that a large window times a large FFT cannot wrap around.
     const float h = 1.0f / ((float) config.windowSize * (float) config.fftSize);
     if (! std::isfinite (h))
-        return;
+        return true;
 
     auto energy = [this] (uint32_t i) { return frames[i].energy; };
     auto gain = [this] (uint32_t i) -> float& { return frames[i].frameGain; };
@@ -59,7 +62,7 @@ void PartialSet::computeGains()
         peak = std::max (peak, energy ((uint32_t) i));
     peak *= h;
     if (! (peak > 0.0f))
-        return;
+        return true;
 
     gain (0) = gainFor (peak, h * energy (0));
     float previous = (h * energy (0) + peak) * 0.5f;
@@ -110,7 +113,13 @@ void PartialSet::computeGains()
     for (auto& frame : frames)
         loudest = std::max (loudest, frame.energy * frame.frameGain * frame.frameGain);
 
-    const float setGain = gainFor (std::pow (10.0f, levelDb / 10.0f) * 0.125f, loudest * h);
+    const auto denominator = loudest * h;
+    if (! (denominator > 0.0f))
+        return true;
+    const float setGain = std::sqrt (std::pow (10.0f, levelDb / 10.0f) * 0.125f / denominator);
+    if (! std::isfinite (setGain))
+        return false;
     for (auto& frame : frames)
         frame.setGain = setGain;
+    return true;
 }

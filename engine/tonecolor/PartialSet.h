@@ -53,7 +53,9 @@ struct PartialSet
     void allocateFrames (uint32_t n);
 
     // Sets every frame's frameGain (attack levelling, then loop levelling) and the setGain
-    // that brings the loudest frame to levelDb, and notes which frames' bins ascend. Zero energies give a gain of 1 rather than a
-    // division by zero; gains that would not be finite are 1.
-    void computeGains();
+    // that brings the loudest frame to levelDb, and notes which frames' bins ascend. Zero
+    // energies give a gain of 1 rather than a division by zero; frame gains that would not be
+    // finite are 1. False, when levelDb asks for a level or a set gain that is not finite:
+    // such a set cannot be played.
+    bool computeGains();
 };
