@@ -17,7 +17,8 @@ namespace
     // bound keeps a hostile tree from exhausting the stack.
     constexpr int maxDepth = 24;
 
-    // The path with every symbolic link resolved, so a folder reached twice is recognised.
+    // The path with every symbolic link resolved: where a file really is, so that a folder
+    // reached twice is recognised and a link that leaves its pack is not followed.
     juce::File canonical (const juce::File& file)
     {
         std::unique_ptr<char, decltype (&std::free)> resolved (realpath (file.getFullPathName().toRawUTF8(), nullptr), &std::free);
@@ -101,13 +102,14 @@ void ToneColorManager::scanTonePack (const juce::File& folder, ToneColorGroup& p
 {
     if (! folder.isDirectory())
         return;
-    const auto root = canonical (folder);
-    scanFolder (root, root, parent, 0);
+    scanFolder (folder, canonical (folder), parent, 0);
 }
 
+// The folder keeps the path it was listed or linked by, for its group's name and its files'
+// identifiers, so that a link pointed elsewhere leaves stored patches valid.
 void ToneColorManager::scanFolder (const juce::File& folder, const juce::File& packRoot, ToneColorGroup& parent, int depth)
 {
-    if (depth > maxDepth || ! markScanned (folder))
+    if (depth > maxDepth || ! markScanned (canonical (folder)))
         return;
 
     if (const auto description = childIgnoringCase (folder, "TonePack.xml"); description != juce::File())
@@ -135,8 +137,8 @@ void ToneColorManager::scanFolder (const juce::File& folder, const juce::File& p
         }
 
     for (const auto& subFolder : sortedChildren (folder, juce::File::findDirectories))
-        if (const auto target = canonical (subFolder); isInside (target, packRoot))
-            scanFolder (target, packRoot, *group, depth + 1);
+        if (isInside (canonical (subFolder), packRoot))
+            scanFolder (subFolder, packRoot, *group, depth + 1);
 
     keepUnlessEmpty (std::move (group), parent);
 }

@@ -195,6 +195,41 @@ TEST_F (FolderLimits, LinksOutOfThePackAreNotFollowed)
     EXPECT_EQ (catalogue.getToneColorName (1), "Inside");
 }
 
+TEST_F (FolderLimits, LinkedFoldersKeepTheNamesAndPathsTheyAreReachedBy)
+{
+    const auto store = home.common().getChildFile ("store/Pack-1.0");
+    ASSERT_TRUE (TestTones::write (store.getChildFile ("versions/Strings-2/violin.tone"), "Violin"));
+    const auto pack = home.common().getChildFile ("Pack");
+    const auto strings = store.getChildFile ("Strings");
+    ASSERT_EQ (symlink (store.getFullPathName().toRawUTF8(), pack.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (symlink ("versions/Strings-2", strings.getFullPathName().toRawUTF8()), 0);
+    listPack (pack);
+
+    juce::String storedId;
+    {
+        ToneColorManager catalogue;
+        ASSERT_EQ (catalogue.getNumEntries(), 1);   // the link's target is not scanned a second time
+        const auto& root = catalogue.getRootGroup();
+        ASSERT_EQ (root.subGroups.size(), 1u);
+        EXPECT_EQ (root.subGroups[0]->name, "Pack");
+        ASSERT_EQ (root.subGroups[0]->subGroups.size(), 1u);
+        EXPECT_EQ (root.subGroups[0]->subGroups[0]->name, "Strings");
+        storedId = catalogue.getToneColorId (1);
+        EXPECT_EQ (storedId, ToneColorIdTree::identifierOf (pack.getChildFile ("Strings/violin.tone")));
+    }
+
+    // An update replaces the folder and points the link at the new one: what patches stored
+    // still resolves.
+    ASSERT_TRUE (TestTones::write (store.getChildFile ("versions/Strings-3/violin.tone"), "Violin 3"));
+    ASSERT_TRUE (store.getChildFile ("versions/Strings-2").deleteRecursively());
+    ASSERT_TRUE (strings.deleteFile());
+    ASSERT_EQ (symlink ("versions/Strings-3", strings.getFullPathName().toRawUTF8()), 0);
+    ToneColorManager updated;
+    const auto index = updated.findToneColorByExactId (storedId);
+    ASSERT_NE (index, 0);
+    EXPECT_EQ (updated.getToneColorName (index), "Violin 3");
+}
+
 TEST_F (FolderLimits, VeryDeepTreesAreCutOff)
 {
     const auto pack = home.common().getChildFile ("Deep");
