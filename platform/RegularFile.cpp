@@ -108,4 +108,15 @@ bool readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::Memory
     }
     return true;
 }
+
+bool readRegularTextFile (const juce::File& file, juce::int64 maxBytes, juce::String& text)
+{
+    text.clear();
+    juce::MemoryBlock bytes;
+    if (! readRegularFile (file, maxBytes, bytes)
+        || ! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()))
+        return false;
+    text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
+    return true;
+}
 }

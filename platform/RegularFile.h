@@ -20,4 +20,7 @@ namespace Morvellan::Platform
 
     // The whole content under the same conditions; false (and bytes left empty) otherwise.
     bool readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes);
+
+    // The same for a text file, which must also be valid UTF-8 (JUCE's String trusts its bytes).
+    bool readRegularTextFile (const juce::File& file, juce::int64 maxBytes, juce::String& text);
 }

@@ -2,6 +2,8 @@
 
 #include "tools/render/OfflineRenderer.h"
 
+#include <sys/stat.h>
+
 namespace
 {
     juce::File writeMidiFile (const juce::File& file)
@@ -96,6 +98,12 @@ TEST_F (EngineFixture, RendererRefusesWhatIsNotAMidiFile)
     OfflineRenderer::readMidiFile (file, ok);
     EXPECT_FALSE (ok);
     OfflineRenderer::readMidiFile (home.home().getChildFile ("missing.mid"), ok);
+    EXPECT_FALSE (ok);
+
+    // Opening a FIFO would wait for a writer for ever.
+    const auto fifo = home.home().getChildFile ("fifo.mid");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    OfflineRenderer::readMidiFile (fifo, ok);
     EXPECT_FALSE (ok);
 }
 

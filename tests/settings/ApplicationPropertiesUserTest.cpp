@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/stat.h>
 #include <vector>
 
 using Morvellan::Misc::ApplicationPropertiesUser;
@@ -178,4 +179,17 @@ TEST (SettingsValues, ChannelsAndControllers)
         EXPECT_EQ (Keys::isSingleChannel (c.stored), c.singleChannel) << c.stored;
         EXPECT_EQ (Keys::isValidController (c.stored), c.validController) << c.stored;
     }
+}
+
+TEST_F (Settings, AFifoInPlaceOfTheFileIsNeverOpened)
+{
+    // JUCE's parser would open it and wait for a writer for ever, on every start.
+    ASSERT_TRUE (expectedFile().getParentDirectory().createDirectory());
+    ASSERT_EQ (mkfifo (expectedFile().getFullPathName().toRawUTF8(), 0600), 0);
+    {
+        ApplicationPropertiesUser settings;
+        EXPECT_EQ (settings.getIntValue (Keys::midiReceiveChannel, Keys::defaultMidiReceiveChannel), -1);
+        settings.setValue (Keys::midiReceiveChannel, 3);
+    }
+    EXPECT_EQ (ApplicationPropertiesUser().getIntValue (Keys::midiReceiveChannel, 0), 3);
 }

@@ -3,6 +3,7 @@
 #include "tools/tonefile/ToneRecipe.h"
 
 #include <cmath>
+#include <sys/stat.h>
 
 using namespace ToneFileTestSupport;
 
@@ -64,6 +65,28 @@ INSTANTIATE_TEST_SUITE_P (
         BadRecipe { "bad_colour", "{ \"name\": \"x\", \"icon\": { \"colours\": [\"blue\"] } }", "icon.colours must be a colour" },
         BadRecipe { "missing_icon_file", "{ \"name\": \"x\", \"icon\": { \"file\": \"no-such-icon.png\" } }", "icon.file: cannot read" }),
     [] (const auto& testCase) { return testCase.param.name; });
+
+TEST (ToneRecipe, RecipesAndIconsAreReadOnlyFromRegularFilesThatDecode)
+{
+    const auto folder = juce::File::createTempFile ("recipes");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto fifo = folder.getChildFile ("fifo");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const char truncatedPng[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x08\0\0\0\x08\0\x08\x06\0\0\0";
+    ASSERT_TRUE (folder.getChildFile ("truncated.png").replaceWithData (truncatedPng, sizeof (truncatedPng) - 1));
+
+    ToneRecipe::Built built;
+    const auto fromFifo = ToneRecipe::build (fifo, built);
+    EXPECT_TRUE (fromFifo.getErrorMessage().startsWith ("cannot read")) << fromFifo.getErrorMessage();
+
+    for (const auto* icon : { "fifo", "truncated.png" })
+    {
+        const auto result = ToneRecipe::build (parse ("{ \"name\": \"x\", \"icon\": { \"file\": \"" + juce::String (icon) + "\" } }"),
+                                               folder, built);
+        EXPECT_TRUE (result.getErrorMessage().contains ("icon.file: cannot read")) << icon << ": " << result.getErrorMessage();
+    }
+    folder.deleteRecursively();
+}
 
 TEST (ToneRecipe, SpectralRulesShapeTheFrames)
 {

@@ -1,5 +1,6 @@
 // vandrell-presetpack SOURCE.json BUILT_TONE_PACK INSTALLED_TONE_PACK OUTPUT
 // Writes the factory presets described in SOURCE.json into OUTPUT.
+#include "platform/RegularFile.h"
 #include "tools/presetpack/FactoryPresetBuilder.h"
 
 #include <iostream>
@@ -13,8 +14,14 @@ int main (int argc, char** argv)
     }
 
     const juce::File source (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+    juce::String text;
+    if (! Morvellan::Platform::readRegularTextFile (source, 16 << 20, text))
+    {
+        std::cerr << "cannot read " << source.getFullPathName() << "\n";
+        return 1;
+    }
     juce::String error;
-    const auto presets = FactoryPresetBuilder::parse (source.loadFileAsString(),
+    const auto presets = FactoryPresetBuilder::parse (text,
                                                       juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]),
                                                       juce::File (argv[3]), error);
     if (presets.empty() || ! FactoryPresetBuilder::writeAll (presets, juce::File::getCurrentWorkingDirectory().getChildFile (argv[4]), error))

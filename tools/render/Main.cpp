@@ -2,6 +2,8 @@
 #include "engine/processor/AudioEngine.h"
 #include "platform/AppFolders.h"
 #include "platform/NumberText.h"
+#include "platform/RegularFile.h"
+#include "presets/manager/PresetManager.h"
 #include "tools/render/OfflineRenderer.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -146,7 +148,8 @@ int main (int argc, char* argv[])
 
     auto loadFile = [] (const juce::String& path, juce::MemoryBlock& data)
     {
-        return juce::File::getCurrentWorkingDirectory().getChildFile (path).loadFileAsData (data);
+        return Morvellan::Platform::readRegularFile (juce::File::getCurrentWorkingDirectory().getChildFile (path),
+                                                     Morvellan::Misc::PresetManager::maxPresetFileSize, data);
     };
 
     if (statePath.isNotEmpty())

@@ -1,6 +1,7 @@
 #include "tools/render/OfflineRenderer.h"
 
 #include "engine/processor/AudioEngine.h"
+#include "platform/RegularFile.h"
 
 #include <cmath>
 
@@ -12,9 +13,9 @@ OfflineRenderer::OfflineRenderer (AudioEngine& engineToUse, const Settings& sett
 juce::MidiMessageSequence OfflineRenderer::readMidiFile (const juce::File& file, bool& ok)
 {
     juce::MidiFile midiFile;
-    juce::FileInputStream in (file);
+    const auto in = Morvellan::Platform::openRegularFile (file, maxMidiFileBytes);
     // Without matching note-offs made up: a second note-on of a held key stays a note-on.
-    ok = in.openedOk() && midiFile.readFrom (in, false);
+    ok = in != nullptr && midiFile.readFrom (*in, false);
 
     juce::MidiMessageSequence merged;
     if (! ok)

@@ -1,5 +1,8 @@
 #include "tools/tonefile/ToneRecipe.h"
 
+#include "engine/datafile/IconDecoder.h"
+#include "platform/RegularFile.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
@@ -11,6 +14,7 @@ namespace ToneRecipe
     namespace
     {
         constexpr double sampleRate = 44100.0;
+        constexpr juce::int64 maxRecipeBytes = 16 << 20;
         constexpr uint32_t fftSize = 8192, windowSize = 2048, hopSize = 512;
         constexpr double twoPi = 6.283185307179586476925286766559;
         constexpr double goldenAngle = 2.399963229728653;
@@ -506,7 +510,7 @@ namespace ToneRecipe
             if (icon.has ("file"))
             {
                 const auto file = baseFolder.getChildFile (icon.text ("file", {}));
-                auto image = juce::ImageFileFormat::loadFrom (file);
+                auto image = MorvellanDataFile::readIconFile (file);
                 if (! image.isValid())
                     fail ("icon.file: cannot read " + file.getFullPathName());
                 return image;
@@ -579,10 +583,11 @@ namespace ToneRecipe
 
     juce::Result build (const juce::File& recipeFile, Built& out)
     {
-        juce::var recipe;
-        const auto parsed = juce::JSON::parse (recipeFile.loadFileAsString(), recipe);
-        if (! recipeFile.existsAsFile())
+        juce::String text;
+        if (! Morvellan::Platform::readRegularTextFile (recipeFile, maxRecipeBytes, text))
             return juce::Result::fail ("cannot read " + recipeFile.getFullPathName());
+        juce::var recipe;
+        const auto parsed = juce::JSON::parse (text, recipe);
         if (parsed.failed())
             return juce::Result::fail (recipeFile.getFileName() + ": " + parsed.getErrorMessage());
         return build (recipe, recipeFile.getParentDirectory(), out);
