@@ -147,8 +147,9 @@ namespace MorvellanDataFile
             return partialSet.computeGains();
         }
 
-        // An icon's PNG bytes, gathered as they arrive rather than sized by the claimed length.
-        bool readIconBytes (juce::InputStream& in, juce::MemoryBlock& png, DecodeBudget& budget)
+        // An icon's PNG bytes, gathered as they arrive (in a buffer that grows geometrically)
+        // rather than sized by the claimed length.
+        bool readIconBytes (juce::InputStream& in, juce::MemoryOutputStream& png, DecodeBudget& budget)
         {
             constexpr int step = 1 << 14;
             char part[step];
@@ -156,10 +157,10 @@ namespace MorvellanDataFile
             {
                 const auto got = in.read (part, step);
                 if (got <= 0)
-                    return ! png.isEmpty() && ! budget.isSpent();
-                if ((juce::int64) png.getSize() + got > Limits::maxIconBytes || ! budget.take (got))
+                    return png.getDataSize() > 0 && ! budget.isSpent();
+                if ((juce::int64) png.getDataSize() + got > Limits::maxIconBytes || ! budget.take (got))
                     return false;
-                png.append (part, (size_t) got);
+                png.write (part, (size_t) got);
             }
         }
 
@@ -303,10 +304,10 @@ namespace MorvellanDataFile
         if (payload == nullptr)
             return false;
 
-        juce::MemoryBlock png;
+        juce::MemoryOutputStream png;
         if (! readIconBytes (*payload, png, reader.getBudget()))
             return false;
-        icon = decodeIconPng (png.getData(), png.getSize(), Limits::maxIconDimension, reader.getBudget());
+        icon = decodeIconPng (png.getData(), png.getDataSize(), Limits::maxIconDimension, reader.getBudget());
         return icon.isValid();
     }
 

@@ -99,9 +99,9 @@ namespace
         SpectralBuffer empty;
         empty.fundamental = 100.0f;
         const auto frame = W::frameChunk (empty, {}).encode();
-        juce::MemoryBlock frames;
+        juce::MemoryBlock frames (frame.getSize() * claim->frameCount);
         for (uint32_t i = 0; i < claim->frameCount; ++i)
-            frames.append (frame.getData(), frame.getSize());
+            frames.copyFrom (frame.getData(), (int) (i * frame.getSize()), frame.getSize());
 
         std::vector<W::Chunk> children { W::headerChunk (tone, {}) };
         for (int s = 0; s < sets; ++s)
@@ -276,11 +276,24 @@ namespace
                   <TONEGROUP name="Fine" icon="fine.png"><TONECOLOR location="listed.tone"/></TONEGROUP>
                 </TONEPACK>)"));
 
+            // As many entries, all of them sound: what the scan and loading take anyway.
+            for (int i = 0; i < 11; ++i)
+                writeTone (benign().getChildFile ("t" + juce::String (i) + ".tone"), "Benign", [] (auto&, auto&) {});
+
+            listPacks ({ plain, described });
+        }
+
+        void listPacks (std::initializer_list<juce::File> packs)
+        {
+            juce::String text ("<TONEPACKS>");
+            for (const auto& pack : packs)
+                text << "<TONEPACK location=\"" << pack.getFullPathName() << "\"/>";
             const auto list = home.common().getChildFile ("Morvellan/Tonepacks.xml");
             ASSERT_TRUE (list.getParentDirectory().createDirectory());
-            ASSERT_TRUE (list.replaceWithText ("<TONEPACKS><TONEPACK location=\"" + plain.getFullPathName() + "\"/>"
-                                               "<TONEPACK location=\"" + described.getFullPathName() + "\"/></TONEPACKS>"));
+            ASSERT_TRUE (list.replaceWithText (text + "</TONEPACKS>"));
         }
+
+        juce::File benign() const { return home.common().getChildFile ("Benign"); }
 
         Morvellan::Testing::TemporaryHome home;
         juce::ScopedJuceInitialiser_GUI juce;
@@ -296,7 +309,14 @@ TEST_F (HostilePack, ScanFinishesListsOnlyReadableHeadersAndAllocatesLittle)
     EXPECT_EQ (report.loaded.joinIntoString (", "), "Good, Ok, Deep, Listed, Listed, Listed, Listed, Listed");
     EXPECT_EQ (report.groupsWithIcons.joinIntoString (", "), "Fine");
 
-    // Each refused claim once took tens or hundreds of megabytes.
-    ASSERT_GE (report.peakKilobytes, 0);
-    EXPECT_LT (report.peakKilobytes, 40 * 1024);
+    // Each refused claim once took tens or hundreds of megabytes; now the pack costs about what
+    // a pack of as many sound files does.
+    listPacks ({ benign() });
+    const auto baseline = scanInChild();
+    ASSERT_TRUE (baseline.finished);
+    EXPECT_EQ (baseline.loaded.size(), 11);
+    ASSERT_GT (report.peakKilobytes, 0);
+    ASSERT_GT (baseline.peakKilobytes, 0);
+    EXPECT_LT (report.peakKilobytes - baseline.peakKilobytes, 16 * 1024)
+        << report.peakKilobytes << " kB for the hostile pack, " << baseline.peakKilobytes << " kB for a sound one";
 }

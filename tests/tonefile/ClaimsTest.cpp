@@ -99,9 +99,9 @@ namespace
         SpectralBuffer empty;
         empty.fundamental = 100.0f;
         const auto frame = W::frameChunk (empty, {}).encode();
-        juce::MemoryBlock frames;
+        juce::MemoryBlock frames (frame.getSize() * frameCount);
         for (uint32_t i = 0; i < frameCount; ++i)
-            frames.append (frame.getData(), frame.getSize());
+            frames.copyFrom (frame.getData(), (int) (i * frame.getSize()), frame.getSize());
 
         auto chunk = W::Chunk (F::partialSetChunk, compressed).int32 (1)
                          .child (W::analysisChunk (*set, 3, {})).child (W::windowChunk (set->config, {}))
