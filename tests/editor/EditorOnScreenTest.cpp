@@ -89,16 +89,44 @@ TEST_F (EditorOnScreen, KeysTypedWhileTheMouseIsLockedPlayOnTheReceiveChannel)
     EXPECT_TRUE (played);
 }
 
-// Save as a user meets it in the editor: a real click saves, and the name is typed into the
-// editor over the new row of the browser.
+// The browser button as a user meets it: each real click turns the browser over, the editor's
+// width follows, and the engine keeps the flag that its saved state carries.
+TEST_F (EditorOnScreen, RealClicksOnTheBrowserButtonOpenAndCloseTheBrowser)
+{
+    engine->presetBrowserVisible = false;
+    openEditor();
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    ASSERT_TRUE (MessagePump::until ([this] { return editor->isShowing(); }));
+    ASSERT_EQ (editor->getWidth(), 740);
+
+    struct Step { bool shown; int width; juce::Point<int> at; };
+    // Two points on the button: xdotool's synced move waits seconds for a move it need not make.
+    for (const auto [shown, width, at] : { Step { true, 1000, { 7, 7 } }, Step { false, 740, { 5, 5 } } })
+    {
+        SCOPED_TRACE (shown ? "first click" : "second click");
+        RealInput::clickOn (*child ("PresetTreeButton"), at);
+        // A reset that comes later through the message loop would undo the click: give it time.
+        MessagePump::forMilliseconds (200);
+        EXPECT_EQ (editor->getWidth(), width);
+        EXPECT_EQ (child ("PresetTree")->isShowing(), shown);
+        EXPECT_EQ (child<juce::Button> ("PresetTreeButton")->getToggleState(), shown);
+        EXPECT_EQ (engine->presetBrowserVisible, shown);
+    }
+}
+
+// Save as a user meets it in the editor: the browser opened with its button, a real click saves,
+// and the name is typed into the editor over the new row of the browser.
 TEST_F (EditorOnScreen, SaveNamesTheNewPresetInAnEditorOverItsRow)
 {
-    engine->presetBrowserVisible = true;
+    engine->presetBrowserVisible = false;
     openEditor();
     editor->addToDesktop (0);
     editor->setVisible (true);
     editor->grabKeyboardFocus();
-    ASSERT_TRUE (MessagePump::until ([this] { return juce::Process::isForegroundProcess() && child ("PresetTree")->isShowing(); }));
+    ASSERT_TRUE (MessagePump::until ([this] { return juce::Process::isForegroundProcess() && editor->isShowing(); }));
+    RealInput::clickOn (*child ("PresetTreeButton"));
+    ASSERT_TRUE (MessagePump::until ([this] { return child ("PresetTree")->isShowing(); }));
     RealInput::clickOn (*editor->getControlButton (3));
 
     auto& userFolder = engine->getPresetManager().getUserFolderItem();
