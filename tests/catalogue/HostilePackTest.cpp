@@ -92,22 +92,9 @@ namespace
     // tens of megabytes a set.
     juce::MemoryBlock emptyFrames (const ToneColor& tone, int sets)
     {
-        const auto& model = *tone.partialSets[0];
-        auto claim = std::make_unique<PartialSet>();
-        claim->frameCount = claim->loopEnd = 1u << 18;
-        claim->levelDb = model.levelDb;
-        SpectralBuffer empty;
-        empty.fundamental = 100.0f;
-        const auto frame = W::frameChunk (empty, {}).encode();
-        juce::MemoryBlock frames (frame.getSize() * claim->frameCount);
-        for (uint32_t i = 0; i < claim->frameCount; ++i)
-            frames.copyFrom (frame.getData(), (int) (i * frame.getSize()), frame.getSize());
-
         std::vector<W::Chunk> children { W::headerChunk (tone, {}) };
         for (int s = 0; s < sets; ++s)
-            children.push_back (W::Chunk (F::partialSetChunk, { false, true, std::nullopt }).int32 (1)
-                                    .child (W::analysisChunk (*claim, 3, {})).child (W::windowChunk (model.config, {}))
-                                    .child (W::envelopeChunk (model, {})).bytes (frames.getData(), frames.getSize()));
+            children.push_back (W::emptyFramesPartialSetChunk (*tone.partialSets[0], 1u << 18, { false, true, std::nullopt }));
         children.push_back (W::zoneTreeChunk (ToneColor(), {}));
         return W::file (W::rootChunk (false, children, {}));
     }
@@ -115,17 +102,7 @@ namespace
     // The recording's stream info claiming 2^25 samples instead of its 256.
     juce::MemoryBlock longFlacClaim (juce::MemoryBlock file)
     {
-        auto* bytes = static_cast<uint8_t*> (file.getData());
-        for (size_t i = 0; i + 26 < file.getSize(); ++i)
-            if (std::memcmp (bytes + i, "fLaC", 4) == 0)
-            {
-                auto* info = bytes + i + 8;
-                const uint64_t samples = uint64_t { 1 } << 25;
-                info[13] = (uint8_t) ((info[13] & 0xf0) | ((samples >> 32) & 0x0f));
-                for (int b = 0; b < 4; ++b)
-                    info[14 + b] = (uint8_t) (samples >> (24 - 8 * b));
-                break;
-            }
+        EXPECT_TRUE (W::claimFlacLength (file, uint64_t { 1 } << 25));
         return file;
     }
 

@@ -36,14 +36,10 @@ namespace
         return bytes;
     }
 
-    // The fixture's recording with its stream info claiming another length (36 bits, 0 = unknown).
     juce::MemoryBlock withClaimedSamples (uint64_t samples)
     {
         auto file = sourceFile();
-        auto* info = firstFlacStream (file) + 8;   // after "fLaC" and the block header
-        info[13] = (uint8_t) ((info[13] & 0xf0) | ((samples >> 32) & 0x0f));
-        for (int i = 0; i < 4; ++i)
-            info[14 + i] = (uint8_t) (samples >> (24 - 8 * i));
+        EXPECT_TRUE (W::claimFlacLength (file, samples));
         return file;
     }
 
@@ -94,20 +90,10 @@ namespace
     // a few kilobytes of file stand for millions of frames.
     juce::MemoryBlock manyEmptyFrames (uint32_t frameCount)
     {
-        auto set = ToneFixtures::partialSet (2, 2, 100.0f);
-        set->frameCount = set->loopEnd = frameCount;
-        SpectralBuffer empty;
-        empty.fundamental = 100.0f;
-        const auto frame = W::frameChunk (empty, {}).encode();
-        juce::MemoryBlock frames (frame.getSize() * frameCount);
-        for (uint32_t i = 0; i < frameCount; ++i)
-            frames.copyFrom (frame.getData(), (int) (i * frame.getSize()), frame.getSize());
-
-        auto chunk = W::Chunk (F::partialSetChunk, compressed).int32 (1)
-                         .child (W::analysisChunk (*set, 3, {})).child (W::windowChunk (set->config, {}))
-                         .child (W::envelopeChunk (*set, {})).bytes (frames.getData(), frames.getSize());
         const auto tone = ToneFixtures::twoSetToneColor();
-        return W::file (W::rootChunk (false, { W::headerChunk (*tone, {}), chunk, W::zoneTreeChunk (ToneColor(), {}) }, {}));
+        return W::file (W::rootChunk (false, { W::headerChunk (*tone, {}),
+                                               W::emptyFramesPartialSetChunk (*tone->partialSets[0], frameCount, compressed),
+                                               W::zoneTreeChunk (ToneColor(), {}) }, {}));
     }
 
     struct ClaimCase

@@ -295,6 +295,41 @@ namespace ToneFileWriter
         return chunk;
     }
 
+    Chunk emptyFramesPartialSetChunk (const PartialSet& model, uint32_t frameCount, Flags flags)
+    {
+        PartialSet claim;
+        claim.frameCount = claim.loopEnd = frameCount;
+        claim.levelDb = model.levelDb;
+        SpectralBuffer empty;
+        empty.fundamental = 100.0f;
+        const auto frame = frameChunk (empty, {}).encode();
+        juce::MemoryBlock frames (frame.getSize() * frameCount);
+        for (uint32_t i = 0; i < frameCount; ++i)
+            frames.copyFrom (frame.getData(), (int) (i * frame.getSize()), frame.getSize());
+
+        Chunk chunk (MorvellanDataFile::partialSetChunk, flags);
+        chunk.int32 (1).child (analysisChunk (claim, 3, {})).child (windowChunk (model.config, {}))
+            .child (envelopeChunk (model, {})).bytes (frames.getData(), frames.getSize());
+        return chunk;
+    }
+
+    bool claimFlacLength (juce::MemoryBlock& file, uint64_t samples)
+    {
+        auto* bytes = static_cast<uint8_t*> (file.getData());
+        for (size_t i = 0; i + 26 < file.getSize(); ++i)
+        {
+            if (std::memcmp (bytes + i, "fLaC", 4) != 0)
+                continue;
+            // After the block header: sample rate, channels and bits (28 bits), then the length.
+            auto* info = bytes + i + 8;
+            info[13] = (uint8_t) ((info[13] & 0xf0) | ((samples >> 32) & 0x0f));
+            for (int b = 0; b < 4; ++b)
+                info[14 + b] = (uint8_t) (samples >> (24 - 8 * b));
+            return true;
+        }
+        return false;
+    }
+
     juce::MemoryBlock writeToneColor (const ToneColor& tone, const Options& options)
     {
         std::vector<Chunk> children { headerChunk (tone, options) };

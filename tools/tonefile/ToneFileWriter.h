@@ -89,6 +89,13 @@ namespace ToneFileWriter
     // A root chunk holding the given children after its version.
     Chunk rootChunk (bool sourceForm, const std::vector<Chunk>& children, Flags flags);
 
+    // Claims for malformed files: a ".tone" partial set of frameCount empty frames, with the
+    // model's window and envelope and an analysis chunk that counts them; and the file with the
+    // stream info of its first FLAC stream (stored plain) claiming another number of samples per
+    // channel (36 bits, 0 meaning unknown), false when it holds no FLAC stream.
+    Chunk emptyFramesPartialSetChunk (const PartialSet& model, uint32_t frameCount, Flags flags);
+    bool claimFlacLength (juce::MemoryBlock& file, uint64_t samples);
+
     // The whole file of a tone colour.
     juce::MemoryBlock writeToneColor (const ToneColor& tone, const Options& options = {});
     bool writeToneColor (const ToneColor& tone, const Options& options, const juce::File& destination);
