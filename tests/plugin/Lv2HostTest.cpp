@@ -12,6 +12,7 @@
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +20,8 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -30,14 +33,17 @@ namespace
     public:
         UridMap() { feature.URI = LV2_URID__map; feature.data = &uridMap; }
 
+        // From any thread, as the URID feature requires.
         LV2_URID map (const char* uri)
         {
+            const std::lock_guard<std::mutex> lock (mutex);
             auto [it, inserted] = ids.try_emplace (uri, (LV2_URID) ids.size() + 1);
             return it->second;
         }
 
         std::string unmap (LV2_URID id) const
         {
+            const std::lock_guard<std::mutex> lock (mutex);
             for (const auto& [uri, mapped] : ids)
                 if (mapped == id)
                     return uri;
@@ -50,6 +56,7 @@ namespace
     private:
         static LV2_URID callback (LV2_URID_Map_Handle self, const char* uri) { return static_cast<UridMap*> (self)->map (uri); }
 
+        mutable std::mutex mutex;
         std::map<std::string, LV2_URID> ids;
         LV2_URID_Map uridMap { this, callback };
         LV2_Feature feature {};
@@ -460,4 +467,67 @@ TEST (Lv2Host, ReportWaitsForRoomInTheNotifyBuffer)
     EXPECT_TRUE (plugin.reportedValues().empty());
     plugin.run (256, peak);
     EXPECT_EQ (plugin.reportedValues().size(), 12u);
+}
+
+// A host with several processing threads: each of two threads makes and deletes instances one
+// after another at changing rates and block sizes, restores a saved state into each and plays a
+// note, while the other thread's instance renders. Instantiation and state restore are serialised
+// across threads, as LV2 requires of hosts; blocks are not.
+TEST (Lv2Host, InstancesComeAndGoOnTwoThreadsWhileOthersRender)
+{
+    ASSERT_NE (host().plugin, nullptr);
+    LilvState* saved = nullptr;
+    {
+        PluginInstance source (48000.0, 256);
+        ASSERT_TRUE (source.isValid());
+        source.queueParameter ("Attack", 0.125f);
+        float peak = 0.0f;
+        source.run (256, peak);
+        saved = source.saveState();
+    }
+    ASSERT_NE (saved, nullptr);
+
+    std::mutex instantiation;
+    std::atomic<int> problems { 0 };
+    auto work = [&] (int thread)
+    {
+        struct Setting { double rate; int block; };
+        const Setting settings[] = { { 44100.0, 64 }, { 96000.0, 1024 }, { 48000.0, 16 }, { 22050.0, 4096 } };
+        for (int round = 0; round < 6; ++round)
+        {
+            const auto setting = settings[(size_t) (round + thread) % std::size (settings)];
+            std::unique_ptr<PluginInstance> plugin;
+            {
+                const std::lock_guard<std::mutex> lock (instantiation);
+                plugin = std::make_unique<PluginInstance> (setting.rate, setting.block);
+                if (plugin->isValid())
+                    plugin->restoreState (saved);
+            }
+            if (! plugin->isValid())
+            {
+                ++problems;
+                continue;
+            }
+
+            float peak = 0.0f;
+            plugin->run (setting.block, peak);
+            const auto reported = plugin->reportedValues();
+            if (reported.size() != 12 || reported.at ("Attack") != 0.125f)
+                ++problems;
+
+            bool finite = false;
+            const int blocks = std::max (2, (int) (0.2 * setting.rate / setting.block));
+            peak = renderNote (*plugin, setting.block, std::min (blocks, 4000), finite);
+            if (! finite || peak <= 1.0e-4f)
+                ++problems;
+
+            const std::lock_guard<std::mutex> lock (instantiation);
+            plugin.reset();
+        }
+    };
+    std::thread other (work, 1);
+    work (0);
+    other.join();
+    lilv_state_free (saved);
+    EXPECT_EQ (problems.load(), 0);
 }

@@ -13,8 +13,12 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace Steinberg;
@@ -167,6 +171,72 @@ namespace
         size_t position = 0;
     };
 
+    // The component's audio side as a host drives it: set up for a rate and a largest block,
+    // active, processing blocks of silence-in, stereo-out without events.
+    class Processing
+    {
+    public:
+        explicit Processing (Vst::IComponent& componentToDrive) : component (componentToDrive)
+        {
+            ok = component.queryInterface (Vst::IAudioProcessor::iid, reinterpret_cast<void**> (&processor)) == kResultOk;
+        }
+
+        ~Processing()
+        {
+            stop();
+            if (processor != nullptr)
+                processor->release();
+        }
+
+        bool start (double rate, int maxBlock)
+        {
+            stop();
+            Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, maxBlock, rate };
+            channels.assign (2, std::vector<float> ((size_t) maxBlock, 0.0f));
+            running = ok && processor->setupProcessing (setup) == kResultOk && component.setActive (true) == kResultOk;
+            if (running)
+                processor->setProcessing (true);
+            return running;
+        }
+
+        void stop()
+        {
+            if (! running)
+                return;
+            processor->setProcessing (false);
+            component.setActive (false);
+            running = false;
+        }
+
+        // One block; true when every sample came out finite.
+        bool process (int numSamples)
+        {
+            float* pointers[2] { channels[0].data(), channels[1].data() };
+            Vst::AudioBusBuffers output {};
+            output.numChannels = 2;
+            output.channelBuffers32 = pointers;
+            Vst::ProcessData data {};
+            data.processMode = Vst::kRealtime;
+            data.symbolicSampleSize = Vst::kSample32;
+            data.numSamples = numSamples;
+            data.numOutputs = 1;
+            data.outputs = &output;
+            if (processor->process (data) != kResultOk)
+                return false;
+            for (const auto& channel : channels)
+                for (int i = 0; i < numSamples; ++i)
+                    if (! std::isfinite (channel[(size_t) i]))
+                        return false;
+            return true;
+        }
+
+    private:
+        Vst::IComponent& component;
+        Vst::IAudioProcessor* processor = nullptr;
+        std::vector<std::vector<float>> channels;
+        bool ok = false, running = false;
+    };
+
     std::vector<char> stateOf (Vst::IComponent& component)
     {
         MemoryStream stream;
@@ -244,7 +314,7 @@ TEST (Vst3Module, StateComesBackWholeInANewInstance)
 }
 
 // A host opening the plug-in window: the controller, connected to its component, makes the
-// editor's view at the editor's size.
+// editor's view at the editor's size, each time the window opens.
 TEST (Vst3Module, ControllerMakesTheEditorView)
 {
     Instance instance;
@@ -262,10 +332,12 @@ TEST (Vst3Module, ControllerMakesTheEditorView)
     componentPoint->connect (controllerPoint.object);
     controllerPoint->connect (componentPoint.object);
 
+    // Opened and closed again and again, as a user toggles the plug-in window.
+    for (int opening = 0; opening < 8; ++opening)
     {
         Released<IPlugView> view;
         view.object = controller->createView (Vst::ViewType::kEditor);
-        ASSERT_NE (view.object, nullptr);
+        ASSERT_NE (view.object, nullptr) << opening;
         ViewRect size;
         ASSERT_EQ (view->getSize (&size), kResultOk);
         EXPECT_EQ (size.getHeight(), 433);
@@ -275,4 +347,87 @@ TEST (Vst3Module, ControllerMakesTheEditorView)
     controllerPoint->disconnect (componentPoint.object);
     componentPoint->disconnect (controllerPoint.object);
     controller->terminate();
+}
+
+// A host switching its rate and block size between runs, down to single samples and up to 4096.
+TEST (Vst3Module, ProcessesAtEveryRateAndBlockSize)
+{
+    Instance instance;
+    ASSERT_TRUE (instance.initialised);
+    Processing processing (*instance.component.object);
+    struct Case { double rate; int maxBlock; int block; };
+    for (const auto c : { Case { 44100.0, 512, 512 }, Case { 96000.0, 4096, 4096 }, Case { 48000.0, 64, 1 },
+                          Case { 22050.0, 1000, 17 }, Case { 44100.0, 256, 256 } })
+    {
+        SCOPED_TRACE (testing::Message() << c.rate << " Hz, blocks of " << c.block);
+        ASSERT_TRUE (processing.start (c.rate, c.maxBlock));
+        for (int b = 0; b < 20; ++b)
+            ASSERT_TRUE (processing.process (c.block));
+    }
+}
+
+// A host restoring a project's state from its interface thread while the audio thread keeps
+// processing; and the next instance's state comes back whole after it.
+TEST (Vst3Module, StateRestoredWhileAudioRuns)
+{
+    Instance source, playing;
+    ASSERT_TRUE (source.initialised && playing.initialised);
+    const auto saved = stateOf (*source.component.object);
+
+    Processing processing (*playing.component.object);
+    ASSERT_TRUE (processing.start (48000.0, 128));
+    std::atomic<bool> done { false };
+    std::atomic<int> badBlocks { 0 };
+    std::thread audio ([&] {
+        while (! done)
+            if (! processing.process (128))
+                ++badBlocks;
+    });
+    for (int i = 0; i < 40; ++i)
+    {
+        MemoryStream stream;
+        stream.bytes = saved;
+        EXPECT_EQ (playing.component->setState (&stream), kResultOk);
+    }
+    done = true;
+    audio.join();
+    EXPECT_EQ (badBlocks.load(), 0);
+    EXPECT_EQ (stateOf (*playing.component.object), saved);
+}
+
+// Many instances made and deleted one after another from two threads (the module's factory as
+// two host threads use it), each processing a few blocks meanwhile.
+TEST (Vst3Module, InstancesComeAndGoOnTwoThreads)
+{
+    ASSERT_NE (module().factory, nullptr);
+    std::mutex creation;
+    std::atomic<int> problems { 0 };
+    auto work = [&] {
+        for (int round = 0; round < 6; ++round)
+        {
+            std::unique_ptr<Instance> instance;
+            {
+                const std::lock_guard<std::mutex> lock (creation);
+                instance = std::make_unique<Instance>();
+            }
+            if (! instance->initialised)
+            {
+                ++problems;
+                continue;
+            }
+            Processing processing (*instance->component.object);
+            if (! processing.start (44100.0 + 1000.0 * round, 256))
+                ++problems;
+            for (int b = 0; b < 10; ++b)
+                if (! processing.process (256))
+                    ++problems;
+            processing.stop();
+            const std::lock_guard<std::mutex> lock (creation);
+            instance.reset();
+        }
+    };
+    std::thread other (work);
+    work();
+    other.join();
+    EXPECT_EQ (problems.load(), 0);
 }
