@@ -1,12 +1,14 @@
 // Cost of the synthesis core against its floor, the inverse FFTs alone. Each iteration covers
 // ten seconds of audio at 44100 Hz; divide by ten for CPU time per second of audio.
 #include "engine/dsp/DSPCore.h"
+#include "engine/dsp/FastMath.h"
 #include "engine/tonecolor/ToneColor.h"
 #include "bench/support/BenchTiming.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -57,6 +59,8 @@ namespace
     {
         const float f0 = 20000.0f / float (partials);
         auto a = makeTone (f0, partials, 0), b = makeTone (f0 * 1.01f, partials, 1), c = makeTone (f0 * 0.99f, partials, 2);
+        // VANDRELL_BENCH_FOUR_LANES set: the core runs its four-lane forms, as on a processor without AVX2.
+        FastMath::narrowLanesForced() = std::getenv ("VANDRELL_BENCH_FOUR_LANES") != nullptr;
         DSPCore core;
         core.setSampleRate (rate);
         core.reset();
