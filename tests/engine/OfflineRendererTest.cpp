@@ -1,6 +1,6 @@
 #include "tests/engine/EngineFixture.h"
 
-#include "tools/render/OfflineRenderer.h"
+#include "tests/support/RenderWhole.h"
 
 #include <sys/stat.h>
 
@@ -19,25 +19,6 @@ namespace
         EXPECT_TRUE (midi.writeTo (out));
         return file;
     }
-
-    // What the renderer hands out, block after block, gathered into one buffer.
-    juce::AudioBuffer<float> renderWhole (AudioEngine& engine, const OfflineRenderer::Settings& settings,
-                                          const juce::MidiMessageSequence& sequence)
-    {
-        juce::AudioBuffer<float> whole (settings.channels, 0);
-        const auto ok = OfflineRenderer (engine, settings).render (sequence, [&] (const juce::AudioBuffer<float>& block)
-        {
-            EXPECT_EQ (block.getNumChannels(), settings.channels);
-            EXPECT_LE (block.getNumSamples(), settings.blockSize);
-            const auto start = whole.getNumSamples();
-            whole.setSize (settings.channels, start + block.getNumSamples(), true);
-            for (int c = 0; c < settings.channels; ++c)
-                whole.copyFrom (c, start, block, c, 0, block.getNumSamples());
-            return true;
-        });
-        EXPECT_TRUE (ok);
-        return whole;
-    }
 }
 
 TEST_F (EngineFixture, RendererPlaysAMidiFileAtItsTimes)
@@ -52,7 +33,7 @@ TEST_F (EngineFixture, RendererPlaysAMidiFileAtItsTimes)
     settings.blockSize = 333;
     settings.channels = 1;
     settings.tailSeconds = 0.5;
-    const auto audio = renderWhole (*engine, settings, sequence);
+    const auto audio = Morvellan::Testing::renderWhole (*engine, settings, sequence);
 
     EXPECT_EQ (OfflineRenderer::lengthInSamples (sequence, settings), 72000);
     EXPECT_EQ (audio.getNumChannels(), 1);

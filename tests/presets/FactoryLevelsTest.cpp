@@ -1,7 +1,7 @@
 #include "engine/processor/AudioEngine.h"
 #include "tests/support/TemporaryHome.h"
 #include "tools/presetpack/FactoryPresetBuilder.h"
-#include "tools/render/OfflineRenderer.h"
+#include "tests/support/RenderWhole.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,7 @@ namespace
             }
             OfflineRenderer::Settings settings;
             settings.tailSeconds = 1.0;
-            return OfflineRenderer (*engine, settings).render (sequence);
+            return Morvellan::Testing::renderWhole (*engine, settings, sequence);
         }
 
         // The loudest 400 ms of the held chord and its release, as RMS over both channels.
