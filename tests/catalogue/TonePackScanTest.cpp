@@ -260,10 +260,14 @@ TEST_F (FolderLimits, HostileListsAndDescriptionsAreSkipped)
     const auto bothPacks = "<TONEPACKS><TONEPACK location=\"" + good.getFullPathName() + "\"/>"
                            "<TONEPACK location=\"" + hostile.getFullPathName() + "\"/></TONEPACKS>";
 
-    // Found by fuzzing: an unterminated character reference made JUCE read past the text.
-    juce::MemoryBlock found;
-    ASSERT_TRUE (juce::File (VANDRELL_SOURCE_DIR "/tests/catalogue/fixtures/catalogue-xml-overread.bin").loadFileAsData (found));
-    std::vector<juce::String> hostileTexts { found.toString() };
+    // Found by fuzzing: unterminated character references made JUCE read past the text.
+    std::vector<juce::String> hostileTexts;
+    for (const auto* name : { "catalogue-xml-overread.bin", "catalogue-xml-unterminated-reference.bin" })
+    {
+        juce::MemoryBlock found;
+        ASSERT_TRUE (juce::File (VANDRELL_SOURCE_DIR "/tests/catalogue/fixtures").getChildFile (name).loadFileAsData (found));
+        hostileTexts.push_back (found.toString());
+    }
     for (const auto& form : nestingForms)
         hostileTexts.push_back (nestedDocument ("TONEPACK", form, hostileNestingDepth));
 
