@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string_view>
+#include <unordered_set>
 
 namespace Morvellan::Platform
 {
@@ -13,6 +15,11 @@ namespace
     // append needs, so every reference in a value copies the value read so far: a few megabytes
     // of references take minutes. This bounds the bytes so copied in one document.
     constexpr long long attributeCopyBudget = 1 << 26;
+
+    // JUCE keeps every element and attribute name in one process-wide pool, a sorted array that
+    // each new name is inserted into: a million different names take minutes to parse. Real
+    // documents use a few dozen.
+    constexpr std::size_t maxDistinctNames = 4096;
 
     bool isNameChar (char c)
     {
@@ -104,6 +111,16 @@ namespace
             while (! atEnd() && isNameChar (*p))
                 ++p;
             return p != start;
+        }
+
+        // An element's or attribute's name, counted among the document's distinct names.
+        bool pooledName()
+        {
+            const auto* start = p;
+            if (! name())
+                return false;
+            names.emplace (start, (std::size_t) (p - start));
+            return names.size() <= maxDistinctNames;
         }
 
         // JUCE ends a document type declaration where its '<' and '>' balance.
@@ -225,7 +242,7 @@ namespace
         bool startTag (bool& opened)
         {
             ++p;
-            if (! name())
+            if (! pooledName())
                 return false;
 
             for (;;)
@@ -243,7 +260,7 @@ namespace
                     opened = true;
                     return true;
                 }
-                if (! name())
+                if (! pooledName())
                     return false;
                 skipSpace();
                 if (! startsWith ("="))
@@ -324,6 +341,7 @@ namespace
         const char* const end;
         const int depthLimit;
         long long copiedBytes = 0;
+        std::unordered_set<std::string_view> names;
     };
 }
 

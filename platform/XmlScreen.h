@@ -15,7 +15,8 @@
 // - in text and attribute values, '&' only as one of the five predefined entities or as a
 //   decimal or hexadecimal character reference of a Unicode scalar value other than zero;
 // - no more references in attribute values than JUCE reads in linear time: it copies the value
-//   read so far at each one, and the screen bounds the bytes so copied per document.
+//   read so far at each one, and the screen bounds the bytes so copied per document;
+// - at most 4096 different element and attribute names (JUCE pools them all in one sorted array).
 // What follows the document element is not read by JUCE and not screened. Any thread.
 namespace Morvellan::Platform
 {

@@ -133,6 +133,40 @@ TEST (SafeXml, ReadsOnlyReferencesJuceEnds)
     EXPECT_EQ (text->getAllSubText(), "x A y<&>");
 }
 
+TEST (SafeXml, RefusesMoreDifferentNamesThanJucePoolsQuickly)
+{
+    // JUCE inserts each new element or attribute name into one sorted pool: a few megabytes of
+    // different names once kept a preset loading for seconds, and for minutes under sanitizers.
+    // Built in streams: a juce::String copies itself at every append.
+    const auto attributes = [] (int count, const char* prefix)
+    {
+        juce::MemoryOutputStream text;
+        for (int i = 0; i < count; ++i)
+            text << " " << prefix << i << "=\"1\"";
+        return text.toString();
+    };
+    const auto children = [] (int count)
+    {
+        juce::MemoryOutputStream text;
+        for (int i = 0; i < count; ++i)
+            text << "<e" << i << "/>";
+        return text.toString();
+    };
+
+    struct Case { const char* what; juce::String text; bool accepted; };
+    const Case cases[] = {
+        { "4096 names",                          "<a" + attributes (4095, "n") + "/>",                   true },
+        { "4097 names",                          "<a" + attributes (4096, "n") + "/>",                   false },
+        { "4097 names among elements",           "<a>" + children (4096) + "</a>",                       false },
+        { "4097 names among both",               "<a" + attributes (2048, "n") + ">" + children (2048) + "</a>", false },
+        { "one name repeated",                   "<a>" + juce::String::repeatedString ("<b v=\"1\"/>", 100000) + "</a>", true },
+        { "300000 names",                        "<a" + attributes (300000, "n") + "/>",                 false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (parseXmlText (c.text) != nullptr, c.accepted) << c.what;
+}
+
 TEST (SafeXml, ReadsFilesOfValidTextOnly)
 {
     const juce::TemporaryFile good, broken, missing;

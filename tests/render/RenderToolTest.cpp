@@ -80,6 +80,11 @@ TEST_F (RenderTool, RefusedInputsEndTheRunWithAMessage)
 
     const auto state = binaryXmlFile ("state.bin", R"(<Vandrell_Plugin_State Version="1"/>)");
     const auto otherTag = binaryXmlFile ("other.prs", R"(<Something Attack="0.9"/>)");
+    juce::MemoryOutputStream manyNames;   // a juce::String would copy itself at every append
+    manyNames << "<Vandrell_Parameters";
+    for (int i = 0; i < 300000; ++i)
+        manyNames << " n" << i << "=\"1\"";
+    const auto names = binaryXmlFile ("names.prs", manyNames.toString() + "/>");
     const auto deep = binaryXmlFile ("deep.prs", "<Vandrell_Parameters>" + juce::String::repeatedString ("<a x=\"/>\">", 50000) + "</Vandrell_Parameters>");
 
     struct Case { juce::StringArray options; const char* message; };
@@ -87,6 +92,7 @@ TEST_F (RenderTool, RefusedInputsEndTheRunWithAMessage)
         { { "--preset", noiseFile.getFullPathName() }, "refused preset" },
         { { "--preset", otherTag },                    "refused preset" },
         { { "--preset", deep },                        "refused preset" },
+        { { "--preset", names },                       "refused preset" },
         { { "--preset", state },                       "refused preset" },   // a state is no preset
         { { "--state", noiseFile.getFullPathName() },  "refused state" },
         { { "--state", otherTag },                     "refused state" },
