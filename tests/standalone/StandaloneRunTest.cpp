@@ -1,7 +1,7 @@
 // The standalone program run in process, as a user starts it twice: the first run opens the
 // audio device saved in the settings (JACK), loads quickload files by command and key, opens the
 // options and quits by its own command; the second run must come back with the state of the
-// first. A start of the real program meanwhile finds this one and ends at once. A "fresh" run
+// first, and opens the browser with a real click on its button. A start of the real program meanwhile finds this one and ends at once. A "fresh" run
 // starts without settings or audio server and quits with the options dialog open. Needs a display (run-with-display.sh) and, but for
 // the fresh run, a JACK server (with-jack.sh); quits by itself.
 //   vandrell_standalone_run_test first|second|fresh HOME_DIR PROGRAM
@@ -15,6 +15,7 @@
 #include "standalone/MainWindow.h"
 #include "standalone/StandaloneApplication.h"
 
+#include <cstdlib>
 #include <iostream>
 
 #include <sys/stat.h>
@@ -82,7 +83,34 @@ namespace
                 check (app.getMainWindow()->getName() == "Vandrell", "the window is titled Vandrell");
                 checkSecondInstanceEnds();
                 checkEditor();
-                phase == "first" ? firstRun() : secondRun();
+                if (phase == "first")
+                {
+                    firstRun();
+                    step = 1;
+                }
+                else
+                {
+                    secondRun();
+                    step = browserClickStep;
+                }
+            }
+            else if (step == browserClickStep)
+            {
+                // One input event a tick, as a hand gives the loop time between them; a reset that
+                // came after the click shows by the last tick.
+                ++ticksSinceClick;
+                if (ticksSinceClick == 2)
+                    xdotool ("mousedown 1");
+                else if (ticksSinceClick == 4)
+                    xdotool ("mouseup 1");
+                if (ticksSinceClick < 10)
+                    return;
+                auto* window = app.getMainWindow();
+                auto* editor = window->getContentComponent();
+                check (app.getEngine()->presetBrowserVisible && editor->getWidth() == 1000
+                           && window->getContentComponentBorder().getLeftAndRight() + 1000 == window->getWidth(),
+                       "a click on the browser button opens the browser, and the window follows");
+                app.getCommandManager()->invokeDirectly (StandaloneApplication::preferences, false);
                 step = 1;
             }
             else if (step == 1)
@@ -273,6 +301,22 @@ namespace
             commands.invokeDirectly (StandaloneApplication::preferences, false);
         }
 
+        // The pointer onto the browser button; the timer clicks it.
+        void pointAtBrowserButton()
+        {
+            auto* button = Morvellan::Resources::findChildByName (app.getMainWindow()->getContentComponent(), "PresetTreeButton");
+            check (button != nullptr, "the editor has its browser button");
+            if (button == nullptr)
+                return;
+            const auto at = button->getScreenBounds().getCentre();
+            xdotool ("mousemove " + juce::String (at.x) + " " + juce::String (at.y));
+        }
+
+        static void xdotool (const juce::String& arguments)
+        {
+            check (std::system (("xdotool " + arguments).toRawUTF8()) == 0, "xdotool " + arguments);
+        }
+
         void secondRun()
         {
             auto& engine = *app.getEngine();
@@ -281,7 +325,7 @@ namespace
             check (! engine.presetBrowserVisible && app.getMainWindow()->getContentComponent() != nullptr
                        && app.getMainWindow()->getContentComponent()->getWidth() == 740,
                    "and the editor opens without the preset browser");
-            app.getCommandManager()->invokeDirectly (StandaloneApplication::preferences, false);
+            pointAtBrowserButton();
         }
 
         void finish()
@@ -291,7 +335,8 @@ namespace
         }
 
         StandaloneApplication& app;
-        int ticks = 0, step = 0;
+        static constexpr int browserClickStep = 10;   // the second run's, before the options
+        int ticks = 0, step = 0, ticksSinceClick = 0;
     };
 
     class ScriptedApplication : public StandaloneApplication
