@@ -11,6 +11,7 @@
 #include "presets/manager/PresetManager.h"
 #include "presets/ApplicationPropertiesUser.h"
 #include "standalone/MainWindow.h"
+#include "standalone/RaiseWindow.h"
 #include "standalone/SplashScreenVandrell.h"
 
 namespace
@@ -110,6 +111,9 @@ void StandaloneApplication::initialise (const juce::String&)
 
             mainWindow = std::make_unique<MainWindow> (*engine, *commandManager);
             mainWindow->setVisible (true);
+            // The splash stays on top while it lasts, as JUCE, which sends the pointer over it to
+            // the splash, takes it to be: otherwise the main window would show there but take no clicks.
+            raiseWindow (*splash);
             windowWatch = std::make_unique<WindowDestroyWatch> ((unsigned long) (juce::pointer_sized_uint) mainWindow->getWindowHandle(),
                                                                 [this] { systemRequestedQuit(); });
             editor = mainWindow->getContentComponent();

@@ -1,9 +1,11 @@
-// The standalone program run in process, as a user starts it twice: the first run opens the
-// audio device saved in the settings (JACK), loads quickload files by command and key, opens the
-// options and quits by its own command; the second run must come back with the state of the
-// first, and opens the browser with a real click on its button. A start of the real program meanwhile finds this one and ends at once. A "fresh" run
-// starts without settings or audio server and quits with the options dialog open. Needs a display (run-with-display.sh) and, but for
-// the fresh run, a JACK server (with-jack.sh); quits by itself.
+// The standalone program run in process, as a user starts it twice: the first run clicks through
+// the welcome window onto the browser button, opens the audio device saved in the settings
+// (JACK), loads quickload files by command and key, opens the options and quits by its own
+// command; the second run must come back with the state of the first, and opens the browser with
+// a real click on its button. A start of the real program meanwhile finds this one and ends at
+// once. A "fresh" run starts without settings or audio server and quits with the options dialog
+// open. Needs a display (run-with-display.sh) and, but for the fresh run, a JACK server
+// (with-jack.sh); quits by itself.
 //   vandrell_standalone_run_test first|second|fresh HOME_DIR PROGRAM
 #include "engine/processor/AudioEngine.h"
 #include "engine/state/BinaryXml.h"
@@ -14,6 +16,7 @@
 #include "presets/ApplicationPropertiesUser.h"
 #include "standalone/MainWindow.h"
 #include "standalone/StandaloneApplication.h"
+#include "WindowUnderPointer.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -72,6 +75,11 @@ namespace
                 freshRun();
                 return;
             }
+            if (phase == "first" && ! welcomeDone)
+            {
+                clickThroughWelcome();
+                return;
+            }
             if (step == 0)
             {
                 if (device == nullptr || ! device->isPlaying())
@@ -105,11 +113,7 @@ namespace
                     xdotool ("mouseup 1");
                 if (ticksSinceClick < 10)
                     return;
-                auto* window = app.getMainWindow();
-                auto* editor = window->getContentComponent();
-                check (app.getEngine()->presetBrowserVisible && editor->getWidth() == 1000
-                           && window->getContentComponentBorder().getLeftAndRight() + 1000 == window->getWidth(),
-                       "a click on the browser button opens the browser, and the window follows");
+                checkBrowserShown (true, "a click on the browser button opens the browser, and the window follows");
                 app.getCommandManager()->invokeDirectly (StandaloneApplication::preferences, false);
                 step = 1;
             }
@@ -152,6 +156,79 @@ namespace
                     app.getCommandManager()->invokeDirectly (juce::StandardApplicationCommandIDs::quit, false);
                 else
                     app.getMainWindow()->closeButtonPressed();
+            }
+        }
+
+        void checkBrowserShown (bool shown, const juce::String& what)
+        {
+            auto* window = app.getMainWindow();
+            auto* editor = window->getContentComponent();
+            const auto width = shown ? 1000 : 740;
+            check (app.getEngine()->presetBrowserVisible == shown && editor->getWidth() == width
+                       && window->getContentComponentBorder().getLeftAndRight() + width == window->getWidth(),
+                   what);
+        }
+
+        static juce::Component* findWelcomeWindow()
+        {
+            auto& desktop = juce::Desktop::getInstance();
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                if (auto* c = desktop.getComponent (i); dynamic_cast<juce::SplashScreen*> (c) != nullptr)
+                    return c;
+            return nullptr;
+        }
+
+        // The welcome window shows over the main window until a click or its time ends it. Where
+        // it covers the browser button, the display shows it under the pointer, so the click
+        // there is its own and only ends it; the next click reaches the button.
+        void clickThroughWelcome()
+        {
+            ++welcomeTicks;
+            if (welcomeTicks == 1)
+            {
+                welcome = findWelcomeWindow();
+                auto* button = Morvellan::Resources::findChildByName (app.getMainWindow()->getContentComponent(), "PresetTreeButton");
+                check (welcome != nullptr && button != nullptr, "the first start shows the welcome window over the editor");
+                if (welcome == nullptr || button == nullptr)
+                {
+                    welcomeDone = true;
+                    return;
+                }
+                // Kept until the click, however slowly this machine reaches it.
+                if (auto* splash = dynamic_cast<juce::SplashScreen*> (welcome.getComponent()))
+                    splash->deleteAfterDelay (juce::RelativeTime::seconds (60.0), true);
+                const auto covered = button->getScreenBounds().getIntersection (welcome->getScreenBounds());
+                check (! covered.isEmpty(), "the welcome window covers part of the browser button");
+                welcomeTarget = covered.getCentre();
+                browserShownAtStart = app.getEngine()->presetBrowserVisible;
+                // From elsewhere, so that the server reports the move.
+                xdotool ("mousemove 1 1");
+            }
+            else if (welcomeTicks == 2)
+                xdotool ("mousemove " + juce::String (welcomeTarget.x) + " " + juce::String (welcomeTarget.y));
+            else if (welcomeTicks == 4)
+            {
+                const auto shown = windowUnderPointer();
+                auto* topLevel = juce::Desktop::getInstance().findComponentAt (welcomeTarget);
+                const auto routed = topLevel != nullptr ? (unsigned long) (juce::pointer_sized_uint) topLevel->getTopLevelComponent()->getWindowHandle() : 0ul;
+                check (welcome != nullptr && shown == (unsigned long) (juce::pointer_sized_uint) welcome->getWindowHandle() && shown == routed,
+                       "the display shows the welcome window under the pointer, and the program takes it to be there");
+                xdotool ("mousedown 1");
+            }
+            else if (welcomeTicks == 6)
+                xdotool ("mouseup 1");
+            else if (welcomeTicks == 12)
+            {
+                check (welcome == nullptr, "the click ends the welcome window");
+                checkBrowserShown (browserShownAtStart, "and leaves the browser as it was");
+                xdotool ("mousedown 1");
+            }
+            else if (welcomeTicks == 14)
+                xdotool ("mouseup 1");
+            else if (welcomeTicks == 20)
+            {
+                checkBrowserShown (! browserShownAtStart, "the next click on the browser button toggles the browser, and the window follows");
+                welcomeDone = true;
             }
         }
 
@@ -297,7 +374,7 @@ namespace
             check (std::abs (engine.getParameter (attack) - 0.9f) < 1.0e-4f, "and loads 3.prs");
 
             engine.setParameter (masterVolume, firstRunVolume);
-            engine.presetBrowserVisible = false;   // as the editor's browser button leaves it
+            engine.presetBrowserVisible = false;   // however the start left it, the second run begins closed
             commands.invokeDirectly (StandaloneApplication::preferences, false);
         }
 
@@ -336,7 +413,10 @@ namespace
 
         StandaloneApplication& app;
         static constexpr int browserClickStep = 10;   // the second run's, before the options
-        int ticks = 0, step = 0, ticksSinceClick = 0;
+        int ticks = 0, step = 0, ticksSinceClick = 0, welcomeTicks = 0;
+        bool welcomeDone = false, browserShownAtStart = false;
+        juce::Component::SafePointer<juce::Component> welcome;
+        juce::Point<int> welcomeTarget;
     };
 
     class ScriptedApplication : public StandaloneApplication
