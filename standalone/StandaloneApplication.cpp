@@ -13,6 +13,7 @@
 #include "standalone/MainWindow.h"
 #include "standalone/RaiseWindow.h"
 #include "standalone/SplashScreenVandrell.h"
+#include "standalone/StoredAudioSettings.h"
 
 namespace
 {
@@ -77,7 +78,7 @@ void StandaloneApplication::initialise (const juce::String&)
 
     {
         Morvellan::Misc::ApplicationPropertiesUser settings ("Vandrell");
-        const auto audioSettings = settings.getXmlValue (Keys::audioSettings);
+        const auto audioSettings = StoredAudioSettings::read (settings, Keys::audioSettings);
         const auto lastState = settings.getValue (Keys::lastState);
 
         if (engine != nullptr)
