@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -417,22 +418,25 @@ TEST (Lv2Host, StateRoundTripsIntoANewInstance)
 }
 
 // What a host's controls show: every parameter's value in the first block, in the block after a
-// patch:Get and after a restored state, MasterVolume included; nothing unasked in between.
+// patch:Get and after a restored state, MasterVolume included; nothing unasked in between. What an
+// instance starts with depends on the factory presets installed on the machine, so the values
+// after the first report are checked against that report.
 TEST (Lv2Host, ReportsEveryParameterValueWhenTheHostNeedsThem)
 {
     ASSERT_NE (host().plugin, nullptr);
-    const std::map<std::string, float> defaults {
-        { "Attack", 0.5f }, { "Release", 0.5f }, { "Percussion", 0.5f }, { "Portamento", 0.0f },
-        { "ModulationRate", 0.0f }, { "ModulationIntensity", 0.0f }, { "Harmonicity", 1.0f },
-        { "Dissonance", 0.0f }, { "MorphingA", 1.0f }, { "MorphingB", 0.0f }, { "MorphingC", 0.0f },
-        { "MasterVolume", 6.0f / 7.0f },
-    };
+    const std::set<std::string> names { "Attack", "Release", "Percussion", "Portamento", "ModulationRate",
+                                        "ModulationIntensity", "Harmonicity", "Dissonance", "MorphingA",
+                                        "MorphingB", "MorphingC", "MasterVolume" };
     PluginInstance plugin (44100.0, 256), other (44100.0, 256);
     ASSERT_TRUE (plugin.isValid() && other.isValid());
     float peak = 0.0f;
 
     plugin.run (256, peak);
-    EXPECT_EQ (plugin.reportedValues(), defaults);
+    const auto start = plugin.reportedValues();
+    std::set<std::string> reportedNames;
+    for (const auto& [name, value] : start)
+        reportedNames.insert (name);
+    EXPECT_EQ (reportedNames, names);
     plugin.run (256, peak);
     EXPECT_TRUE (plugin.reportedValues().empty());
 
@@ -441,12 +445,13 @@ TEST (Lv2Host, ReportsEveryParameterValueWhenTheHostNeedsThem)
     plugin.run (256, peak);
     plugin.queueGet();
     plugin.run (256, peak);
-    auto expected = defaults;
+    auto expected = start;
     expected["Attack"] = 0.9f;
     expected["MasterVolume"] = 0.25f;
     EXPECT_EQ (plugin.reportedValues(), expected);
 
     other.run (256, peak);
+    EXPECT_EQ (other.reportedValues(), start);
     LilvState* saved = plugin.saveState();
     ASSERT_NE (saved, nullptr);
     other.restoreState (saved);
