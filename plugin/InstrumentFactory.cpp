@@ -3,6 +3,8 @@
 #include "engine/processor/AudioEngine.h"
 #include "gui/editor/EngineEditor.h"
 
+#include <mutex>
+
 namespace Morvellan::Plugin
 {
     namespace
@@ -25,7 +27,9 @@ namespace Morvellan::Plugin
     public:
         static AudioEngine* make()
         {
-            juce::LookAndFeel::getDefaultLookAndFeel().setUsingNativeAlertWindows (true);
+            // Hosts make instances on several threads at once: the shared look is set once.
+            static std::once_flag alertWindows;
+            std::call_once (alertWindows, [] { juce::LookAndFeel::getDefaultLookAndFeel().setUsingNativeAlertWindows (true); });
             auto* engine = new AudioEngine (&Morvellan::GUI::createEngineEditor);
             if (innermostCapture != nullptr)
                 innermostCapture->engine = engine;

@@ -5,8 +5,8 @@ class AudioEngine;
 namespace Morvellan::Plugin
 {
     // createPluginFilter (declared by JUCE) is the processor factory of every deliverable: it
-    // switches alert windows to native ones and returns a new AudioEngine with the interface's
-    // editor, which the caller owns. Message thread.
+    // switches alert windows to native ones (once) and returns a new AudioEngine with the
+    // interface's editor, which the caller owns. Any thread: hosts make instances on their own.
     //
     // While a capture exists on a thread, it records the last engine createPluginFilter makes on
     // that thread: a binding that has JUCE's wrapper make the processor learns which engine it got.

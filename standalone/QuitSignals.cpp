@@ -2,21 +2,23 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace
 {
-    // Written by the handler only; set while an instance exists.
-    volatile std::sig_atomic_t writeEnd = -1;
+    // Read by the handler, on whichever thread the signal lands; set while an instance exists.
+    std::atomic<int> writeEnd { -1 };
+    static_assert (std::atomic<int>::is_always_lock_free, "the handler reads it");
 
     extern "C" void writeWakeUp (int)
     {
         const auto savedErrno = errno;
         const char byte = 1;
         // A full pipe already holds a wake-up.
-        [[maybe_unused]] const auto written = ::write (writeEnd, &byte, 1);
+        [[maybe_unused]] const auto written = ::write (writeEnd.load(), &byte, 1);
         errno = savedErrno;
     }
 }
@@ -29,7 +31,7 @@ QuitSignals::QuitSignals (std::function<void()> quitRequested)
         return;
 
     readEnd = ends[0];
-    writeEnd = ends[1];
+    writeEnd.store (ends[1]);
     juce::LinuxEventLoop::registerFdCallback (readEnd, [this] (int) { drain(); });
 
     struct sigaction action {};
@@ -49,9 +51,9 @@ QuitSignals::~QuitSignals()
         sigaction (signals[i], &previous[i], nullptr);
 
     juce::LinuxEventLoop::unregisterFdCallback (readEnd);
-    ::close (writeEnd);
+    // No handler writes to the number once it is closed and perhaps reused.
+    ::close (writeEnd.exchange (-1));
     ::close (readEnd);
-    writeEnd = -1;
 }
 
 void QuitSignals::drain()

@@ -4,6 +4,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace
+{
+    void ignoreLostConnection (Display*, void*) {}
+}
+
 WindowDestroyWatch::WindowDestroyWatch (unsigned long nativeWindow, std::function<void()> windowGone)
     : window (nativeWindow), onGone (std::move (windowGone))
 {
@@ -37,9 +42,10 @@ WindowDestroyWatch::~WindowDestroyWatch()
         return;
 
     stopListening();
-    // A dead connection keeps its handler: JUCE still calls on it while it shuts down.
-    if (juceDisplay != nullptr && ! juceDisplayLost)
-        XSetIOErrorExitHandler (juceDisplay, nullptr, nullptr);
+    // JUCE still calls on a dead connection while it shuts down, and Xlib's default would end
+    // the process there: it keeps a handler that returns, one that no longer points at this watch.
+    if (juceDisplay != nullptr)
+        XSetIOErrorExitHandler (juceDisplay, juceDisplayLost ? ignoreLostConnection : nullptr, nullptr);
     XCloseDisplay (display);
 }
 

@@ -90,7 +90,8 @@ private:
 //==================================================================================================
 namespace
 {
-    std::atomic<Morvellan::PluginForm> formOfNextNewEngine { Morvellan::PluginForm::undefined };
+    // Per thread: hosts make instances on threads of their own at the same time.
+    thread_local Morvellan::PluginForm formOfNextNewEngine = Morvellan::PluginForm::undefined;
 }
 
 void AudioEngine::setFormOfNextNewEngine (Morvellan::PluginForm form) noexcept
@@ -101,7 +102,7 @@ void AudioEngine::setFormOfNextNewEngine (Morvellan::PluginForm form) noexcept
 AudioEngine::AudioEngine (EditorFactory factory)
     : AudioProcessorWithParameterDirtyCheck (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       editorFactory (factory),
-      pluginForm (formOfNextNewEngine != Morvellan::PluginForm::undefined ? formOfNextNewEngine.load()
+      pluginForm (formOfNextNewEngine != Morvellan::PluginForm::undefined ? formOfNextNewEngine
                                                                           : Morvellan::pluginFormOf (wrapperType)),
       catalogue (ToneColorManager::acquireSharedInstance()),
       parameters (Morvellan::Parameter::makeParameterRecords (dspCore, *this)),

@@ -49,8 +49,8 @@ public:
     // Without an editor factory the engine has no editor (tools, engine tests).
     explicit AudioEngine (EditorFactory editorFactory = nullptr);
 
-    // The form the next engine made on any thread is in, as JUCE's setTypeOfNextNewPlugin does for
-    // its wrapper types; while undefined, an engine takes the form of its JUCE wrapper type.
+    // The form the next engine made on the calling thread is in, as JUCE's setTypeOfNextNewPlugin
+    // does for its wrapper types; while undefined, an engine takes the form of its JUCE wrapper type.
     static void setFormOfNextNewEngine (Morvellan::PluginForm) noexcept;
     Morvellan::PluginForm getPluginForm() const noexcept { return pluginForm; }
     ~AudioEngine() override;

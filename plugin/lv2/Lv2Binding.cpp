@@ -4,6 +4,7 @@
 // instantiation, after a patch:Get and for values a load leaves unchanged. Each instance here
 // appends every parameter's patch:Set to the notify port after JUCE's run: in the first block, in
 // the block after a patch:Get and in the block after the engine took a state or a preset.
+#include "engine/parameters/ParameterTable.h"
 #include "engine/processor/AudioEngine.h"
 #include "plugin/InstrumentFactory.h"
 
@@ -46,7 +47,7 @@ namespace
     class Instance
     {
     public:
-        static constexpr int numParameters = 12;
+        static constexpr int numParameters = Morvellan::Parameter::numHostParameters;
         // A patch:Set event as forged below: time, object header, two properties.
         static constexpr uint32_t reportBytes = 72;
 
