@@ -1,5 +1,7 @@
 #include "layouts/LayoutReader.h"
 
+#include "platform/Utf8Text.h"
+
 namespace Morvellan::Resources
 {
 
@@ -65,14 +67,9 @@ juce::String LayoutReader::readString()
         bytes.writeByte (c);
     }
 
-    const auto* text = static_cast<const char*> (bytes.getData());
-    if (! juce::CharPointer_UTF8::isValidString (text, (int) bytes.getDataSize()))
-    {
-        failed = true;
-        return {};
-    }
-
-    return juce::String::fromUTF8 (text, (int) bytes.getDataSize());
+    const auto text = Morvellan::Platform::utf8Text (static_cast<const char*> (bytes.getData()), bytes.getDataSize());
+    failed = ! text.has_value();
+    return text.value_or (juce::String());
 }
 
 } // namespace Morvellan::Resources

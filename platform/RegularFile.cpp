@@ -1,5 +1,7 @@
 #include "platform/RegularFile.h"
 
+#include "platform/Utf8Text.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -113,10 +115,10 @@ bool readRegularTextFile (const juce::File& file, juce::int64 maxBytes, juce::St
 {
     text.clear();
     juce::MemoryBlock bytes;
-    if (! readRegularFile (file, maxBytes, bytes)
-        || ! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()))
+    if (! readRegularFile (file, maxBytes, bytes))
         return false;
-    text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
-    return true;
+    const auto valid = utf8Text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    text = valid.value_or (juce::String());
+    return valid.has_value();
 }
 }

@@ -1,6 +1,7 @@
 #include "platform/SafeXml.h"
 
 #include "platform/RegularFile.h"
+#include "platform/Utf8Text.h"
 #include "platform/XmlScreen.h"
 
 namespace Morvellan::Platform
@@ -9,7 +10,7 @@ std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
 {
     // JUCE's parser walks characters and would step past the end of a malformed sequence.
     if (text.isEmpty()
-         || ! juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) text.getNumBytesAsUTF8())
+         || ! isWellFormedUtf8 (text)
          || ! passesXmlScreen (text.toRawUTF8(), text.getNumBytesAsUTF8(), maxXmlNestingDepth)
          || text.containsIgnoreCase ("<!ENTITY"))   // JUCE expands declared entities without limit
         return {};
@@ -24,11 +25,8 @@ std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file)
         return {};
 
     // Checked before JUCE turns the bytes into a String, which trusts them too.
-    const auto* text = static_cast<const char*> (bytes.getData());
-    if (! juce::CharPointer_UTF8::isValidString (text, (int) bytes.getSize()))
-        return {};
-
-    return parseXmlText (juce::String::fromUTF8 (text, (int) bytes.getSize()));
+    const auto text = utf8Text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    return text.has_value() ? parseXmlText (*text) : nullptr;
 }
 
 void setAsideUnreadable (const juce::File& file)

@@ -3,6 +3,7 @@
 #include "engine/catalogue/ToneFileAccess.h"
 #include "engine/catalogue/XmlNames.h"
 #include "layouts/ResourceManager.h"
+#include "platform/Utf8Text.h"
 
 namespace
 {
@@ -12,7 +13,7 @@ namespace
     // Identifiers arrive from files; a malformed text must not reach the string operations.
     bool isWellFormed (const juce::String& text)
     {
-        return juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
+        return Morvellan::Platform::isWellFormedUtf8 (text);
     }
 
     bool isToneColorList (const juce::XmlElement& element)

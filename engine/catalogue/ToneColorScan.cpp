@@ -4,8 +4,10 @@
 #include "engine/catalogue/XmlNames.h"
 #include "engine/datafile/IconDecoder.h"
 #include "platform/AppFolders.h"
+#include "platform/FolderListing.h"
 #include "platform/NumberText.h"
 #include "platform/SafeXml.h"
+#include "platform/Utf8Text.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,11 +20,15 @@ namespace
     constexpr int maxDepth = 24;
 
     // The path with every symbolic link resolved: where a file really is, so that a folder
-    // reached twice is recognised and a link that leaves its pack is not followed.
+    // reached twice is recognised and a link that leaves its pack is not followed. A link to a
+    // path that is not well-formed text leads nowhere (no file is inside a pack at "").
     juce::File canonical (const juce::File& file)
     {
         std::unique_ptr<char, decltype (&std::free)> resolved (realpath (file.getFullPathName().toRawUTF8(), nullptr), &std::free);
-        return resolved != nullptr ? juce::File (juce::String::fromUTF8 (resolved.get())) : file;
+        if (resolved == nullptr)
+            return file;
+        const auto path = Morvellan::Platform::utf8Text (resolved.get());
+        return path.has_value() ? juce::File (*path) : juce::File();
     }
 
     // Listed paths may use backslashes; relative or empty ones name nothing.
@@ -42,7 +48,7 @@ namespace
     // Children sorted by name, so the catalogue is the same on every filesystem.
     juce::Array<juce::File> sortedChildren (const juce::File& folder, int whatToLookFor)
     {
-        auto children = folder.findChildFiles (whatToLookFor, false, "*", juce::File::FollowSymlinks::no);
+        auto children = Morvellan::Platform::listFolder (folder, whatToLookFor);
         std::sort (children.begin(), children.end(), [] (const juce::File& a, const juce::File& b)
                    { return a.getFileName().compare (b.getFileName()) < 0; });
         return children;

@@ -3,6 +3,7 @@
 #include "engine/datafile/FlacRecordingDecoder.h"
 #include "engine/datafile/IconDecoder.h"
 #include "engine/datafile/ToneFileFormat.h"
+#include "platform/Utf8Text.h"
 
 #include <cmath>
 #include <cstring>
@@ -44,8 +45,9 @@ namespace MorvellanDataFile
                 {
                     if (bytes[size] != 0)
                         continue;
-                    if (budget.take (size) && juce::CharPointer_UTF8::isValidString (bytes, size))
-                        return juce::String::fromUTF8 (bytes, size);
+                    if (budget.take (size))
+                        if (auto valid = Morvellan::Platform::utf8Text (bytes, (size_t) size))
+                            return *valid;
                     break;
                 }
                 good = false;

@@ -1,6 +1,7 @@
 #include "engine/state/BinaryXml.h"
 
 #include "platform/SafeXml.h"
+#include "platform/Utf8Text.h"
 
 #include <juce_core/juce_core.h>
 
@@ -26,10 +27,8 @@ namespace BinaryXml
             return {};
         const auto* text = static_cast<const char*> (data) + headerSize;
         // JUCE's UTF-8 walk trusts the lead bytes: a broken sequence at the end reads past the block.
-        if (length == 0 || ! juce::CharPointer_UTF8::isValidString (text, (int) length))
-            return {};
-
-        return parseText (juce::String::fromUTF8 (text, (int) length));
+        const auto valid = length == 0 ? std::nullopt : Morvellan::Platform::utf8Text (text, length);
+        return valid.has_value() ? parseText (*valid) : nullptr;
     }
 
     // The processor's own writer puts an XML declaration before the element; the stored text

@@ -2,6 +2,7 @@
 #include "presets/manager/PresetNames.h"
 #include "presets/manager/TreeWalk.h"
 
+#include "platform/FolderListing.h"
 #include "platform/RegularFile.h"
 
 #include <filesystem>
@@ -301,17 +302,16 @@ void PresetManager::DirectoryItem::scanFolder (ScanState& scan)
         return;
 
     ++scan.depth;
-    for (const auto& entry : juce::RangedDirectoryIterator (getFile(), false, "*", juce::File::findDirectories))
+    for (const auto& sub : Morvellan::Platform::listFolder (getFile(), juce::File::findDirectories))
     {
-        const auto sub = entry.getFile();
         if (scan.scannedFolders.count (ScanState::realPath (sub)) == 0)
             addSubItem (new DirectoryItem (sub, isReadOnly(), scan));
     }
     --scan.depth;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (getFile(), false, "*", juce::File::findFiles))
-        if (entry.getFile().hasFileExtension (".prs"))
-            addSubItem (new FileItem (entry.getFile(), isReadOnly()));
+    for (const auto& file : Morvellan::Platform::listFolder (getFile(), juce::File::findFiles))
+        if (file.hasFileExtension (".prs"))
+            addSubItem (new FileItem (file, isReadOnly()));
     sortByName();
 }
 

@@ -3,6 +3,7 @@
 #include "engine/catalogue/ToneColorManager.h"
 #include "platform/AppFolders.h"
 #include "platform/SafeXml.h"
+#include "platform/Utf8Text.h"
 #include "tests/catalogue/TestTones.h"
 #include "tests/support/FuzzSeeds.h"
 
@@ -53,10 +54,11 @@ extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto* bytes = reinterpret_cast<const char*> (data);
-    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) size))
+    // Identifiers and XML reach the catalogue only as text read by the checked readers.
+    const auto read = Morvellan::Platform::utf8Text (reinterpret_cast<const char*> (data), size);
+    if (! read.has_value())
         return 0;
-    const auto text = juce::String::fromUTF8 (bytes, (int) size);
+    const auto& text = *read;
     catalogue->findToneColorById (text);
     catalogue->findToneColorByExactId (text);
 

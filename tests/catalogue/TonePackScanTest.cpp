@@ -1,6 +1,8 @@
 #include "tests/catalogue/TonePackFixture.h"
 #include "tests/support/HostileXml.h"
 
+#include <cstdio>
+#include <fstream>
 #include <unistd.h>
 
 namespace
@@ -260,29 +262,62 @@ TEST_F (FolderLimits, HostileListsAndDescriptionsAreSkipped)
     const auto bothPacks = "<TONEPACKS><TONEPACK location=\"" + good.getFullPathName() + "\"/>"
                            "<TONEPACK location=\"" + hostile.getFullPathName() + "\"/></TONEPACKS>";
 
-    // Found by fuzzing: unterminated character references made JUCE read past the text.
-    std::vector<juce::String> hostileTexts;
-    for (const auto* name : { "catalogue-xml-overread.bin", "catalogue-xml-unterminated-reference.bin" })
+    // Found by fuzzing: unterminated character references made JUCE read past the text; overlong
+    // UTF-8 forms overflowed the heap when the text was copied, or made the parser hang. Kept as
+    // bytes: a juce::String of them is the fault itself.
+    std::vector<std::string> hostileTexts;
+    for (const auto* name : { "catalogue-xml-overread.bin", "catalogue-xml-unterminated-reference.bin",
+                              "catalogue-xml-overlong-characters.bin", "catalogue-xml-overlong-hang.bin" })
     {
-        juce::MemoryBlock found;
-        ASSERT_TRUE (juce::File (VANDRELL_SOURCE_DIR "/tests/catalogue/fixtures").getChildFile (name).loadFileAsData (found));
-        hostileTexts.push_back (found.toString());
+        std::ifstream found (VANDRELL_SOURCE_DIR "/tests/catalogue/fixtures/" + std::string (name), std::ios::binary);
+        ASSERT_TRUE (found.good()) << name;
+        hostileTexts.emplace_back (std::istreambuf_iterator<char> (found), std::istreambuf_iterator<char>());
     }
     for (const auto& form : nestingForms)
-        hostileTexts.push_back (nestedDocument ("TONEPACK", form, hostileNestingDepth));
+        hostileTexts.push_back (nestedDocument ("TONEPACK", form, hostileNestingDepth).toStdString());
 
+    auto writeBytes = [] (const juce::File& file, const std::string& bytes)
+    {
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        std::ofstream (file.getFullPathName().toStdString(), std::ios::binary | std::ios::trunc) << bytes;
+    };
     for (const auto& text : hostileTexts)
     {
-        ASSERT_TRUE (hostile.getChildFile ("TonePack.xml").replaceWithText (text));
+        const auto shown = text.substr (0, 80);
+        writeBytes (hostile.getChildFile ("TonePack.xml"), text);
         listPacks (bothPacks);
         {
             ToneColorManager catalogue;
-            ASSERT_EQ (catalogue.getNumEntries(), 1) << text.substring (0, 80);
+            ASSERT_EQ (catalogue.getNumEntries(), 1) << shown;
             EXPECT_EQ (catalogue.getToneColorName (1), "Good");
         }
 
-        listPacks (text.replace ("TONEPACK>", "TONEPACKS>"));
+        auto asList = text;
+        for (auto at = asList.find ("TONEPACK>"); at != std::string::npos; at = asList.find ("TONEPACK>", at + 10))
+            asList.replace (at, 9, "TONEPACKS>");
+        writeBytes (home.common().getChildFile ("Morvellan/Tonepacks.xml"), asList);
         ToneColorManager catalogue;
-        EXPECT_EQ (catalogue.getNumEntries(), 0) << text.substring (0, 80);
+        EXPECT_EQ (catalogue.getNumEntries(), 0) << shown;
     }
+}
+
+TEST_F (FolderLimits, EntriesWhoseNamesAreNotTextAreSkipped)
+{
+    const auto pack = home.common().getChildFile ("Pack");
+    ASSERT_TRUE (TestTones::write (pack.getChildFile ("good.tone"), "Good"));
+    ASSERT_TRUE (TestTones::write (pack.getChildFile ("file.tone"), "Misnamed file"));
+    ASSERT_TRUE (TestTones::write (pack.getChildFile ("folder/inner.tone"), "In a misnamed folder"));
+    ASSERT_TRUE (TestTones::write (pack.getChildFile ("target/linked.tone"), "Behind a link"));
+
+    // Found by fuzzing: JUCE's folder listing overflowed the heap on overlong UTF-8 in a name.
+    const std::string overlong = "\xc0\xbc\xc0\xbc\xc0\xbc\xc0\xbc\xc0\xbc\xc0\xbc\xc0\xbc\xc0\xbc";
+    const auto inPack = [&pack] (const std::string& name) { return pack.getFullPathName().toStdString() + "/" + name; };
+    ASSERT_EQ (std::rename (inPack ("file.tone").c_str(), inPack ("x" + overlong + ".tone").c_str()), 0);
+    ASSERT_EQ (std::rename (inPack ("folder").c_str(), inPack ("f" + overlong).c_str()), 0);
+    ASSERT_EQ (std::rename (inPack ("target").c_str(), inPack ("t" + overlong).c_str()), 0);
+    ASSERT_EQ (symlink (("t" + overlong).c_str(), inPack ("link").c_str()), 0);
+    listPack (pack);
+
+    ToneColorManager catalogue;
+    EXPECT_EQ (names (catalogue), (std::vector<juce::String> { "Good" }));
 }

@@ -224,6 +224,8 @@ TEST (BinaryXml, RejectsWhatIsNotAnElement)
         { "external entity",     textBlock ("<!doctype a SYSTEM \"/etc/passwd\"><a>&x;</a>") },
         { "malformed UTF-8",     textBlock ("<Vandrell_Parameters Attack=\"0.5\"/>\xc3") },
         { "broken UTF-8 at end",   brokenUtf8 },
+        // JUCE's own check passes overlong forms, and its strings overflow when copied from them.
+        { "overlong UTF-8",        textBlock ("<Vandrell_Parameters Patch0=\"\xc0\xbc\xc0\xbc\xc0\xbc\xc0\xbc\xc0\xbc\xc0\xbc\xc0\xbc\xc0\xbc\"/>        ") },
     };
 
     for (const auto& c : cases)

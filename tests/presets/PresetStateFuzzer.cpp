@@ -2,6 +2,7 @@
 // favourites document, restored identifiers and names typed by the user. No file may ever appear
 // outside the user preset folder.
 #include "platform/SafeXml.h"
+#include "platform/Utf8Text.h"
 #include "presets/manager/PresetTreeItems.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/FuzzSeeds.h"
@@ -78,9 +79,9 @@ extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    // JUCE's XML reader over-reads strings holding invalid UTF-8; the favourites document reaches
-    // this code only as parsed XML, so only valid text is of interest here.
-    if (! juce::CharPointer_UTF8::isValidString ((const char*) data, (int) size))
+    // The favourites document reaches this code only as parsed XML, read from well-formed text.
+    const auto text = Morvellan::Platform::utf8Text ((const char*) data, size);
+    if (! text.has_value())
         return 0;
 
     auto& w = world();
@@ -94,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         PresetManager manager (w.client, "Vandrell");
         manager.setWarningNotifier (&w.silent);
 
-        const auto lines = juce::StringArray::fromLines (juce::String::fromUTF8 ((const char*) data, (int) size));
+        const auto lines = juce::StringArray::fromLines (*text);
         if (auto document = Morvellan::Platform::parseXmlText (lines[0]))
             manager.getFavoriteList().loadFromXml (*document);
 

@@ -1,5 +1,6 @@
 #include "PresetFixture.h"
 
+#include <fstream>
 #include <functional>
 #include <sys/stat.h>
 
@@ -37,6 +38,20 @@ TEST_F (PresetFixture, MissingFoldersAndLinkLoops)
     EXPECT_EQ (manager->getFactoryFolderItem(), nullptr);
     EXPECT_EQ (manager->getRootItem().getNumSubItems(), 1);
     EXPECT_EQ (describe (manager->getRootItem()), ids ({ userRoot, userRoot + "/Sub", userRoot + "/Sub/a" }));
+}
+
+TEST_F (PresetFixture, EntriesWhoseNamesAreNotTextAreSkipped)
+{
+    // Found by fuzzing: JUCE's folder listing overflowed the heap on overlong UTF-8 in a name.
+    const std::string overlong = "\xc0\xbc\xc0\xbc\xc0\xbc\xc0\xbc\xc0\xbc\xc0\xbc\xc0\xbc\xc0\xbc";
+    write (userFolder(), { "a.prs", "Sub/b.prs" });
+    const auto user = userFolder().getFullPathName().toStdString() + "/";
+    std::ofstream (user + "x" + overlong + ".prs") << "x";
+    ASSERT_EQ (mkdir ((user + "f" + overlong).c_str(), 0755), 0);
+    std::ofstream (user + "f" + overlong + "/c.prs") << "c";
+    auto manager = makeManager();
+
+    EXPECT_EQ (describe (manager->getRootItem()), ids ({ userRoot, userRoot + "/Sub", userRoot + "/Sub/b", userRoot + "/a" }));
 }
 
 TEST_F (PresetFixture, UserFolderIsCreatedWhenMissing)

@@ -98,13 +98,16 @@ TEST_F (Settings, UnreadableFileGivesDefaultsAndIsKeptAside)
 {
     using namespace Morvellan::Testing;
     // Cut short; a processing instruction inside an element (on which JUCE's parser never
-    // returns); invalid UTF-8; nested too deep for JUCE's parser, in the file itself or in a value,
-    // which JUCE parses again when it saves the file and when it is asked for XML.
+    // returns); invalid or overlong UTF-8; nested too deep for JUCE's parser, in the file itself
+    // or in a value, which JUCE parses again when it saves the file and when it is asked for XML.
     std::vector<std::string> damaged = { "<PROPERTIES><VALUE name=\"MIDIReceiveChannel\" val",
                                          "<PROPERTIES><?p?>x<VALUE name=\"MIDIReceiveChannel\" val=\"5\"/></PROPERTIES>",
                                          // JUCE would hang on this value when it saves the file.
                                          "<PROPERTIES><VALUE name=\"AudioSettings\" val=\"&lt;a&gt;&lt;?p?&gt;x&lt;/a&gt;\"/></PROPERTIES>",
-                                         "<PROPERTIES><VALUE name=\"\xc3\x28\" val=\"5\"/></PROPERTIES>" };
+                                         "<PROPERTIES><VALUE name=\"\xc3\x28\" val=\"5\"/></PROPERTIES>",
+                                         // Overlong forms, which JUCE's own UTF-8 check passes.
+                                         "<PROPERTIES><VALUE name=\"MIDIReceiveChannel\" val=\"5\"/>"
+                                         "<VALUE name=\"x\" val=\"\xc1\x81\xc1\x81\xc1\x81\xc1\x81\xc1\x81\xc1\x81\xc1\x81\xc1\x81\"/></PROPERTIES>\n          " };
     for (const auto& form : nestingForms)
     {
         damaged.push_back (nestedDocument ("PROPERTIES", form, hostileNestingDepth).toStdString());

@@ -3,6 +3,7 @@
 #include "platform/AppFolders.h"
 #include "platform/NumberText.h"
 #include "platform/RegularFile.h"
+#include "platform/Utf8Text.h"
 #include "presets/manager/PresetManager.h"
 #include "tools/render/OfflineRenderer.h"
 
@@ -85,9 +86,10 @@ namespace
 int main (int argc, char* argv[])
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
+    const auto arguments = Morvellan::Platform::utf8Arguments (argc, argv);
+    if (! arguments.has_value())
+        return fail ("An argument is not UTF-8 text.");
+    const auto& args = *arguments;
 
     if (args.size() < 2 || args.contains ("--help"))
         return fail ("");

@@ -3,6 +3,7 @@
 #include "engine/datafile/ToneFileReaders.h"
 #include "tools/tonefile/ToneDump.h"
 #include "tools/tonefile/ToneRecipe.h"
+#include "platform/Utf8Text.h"
 
 #include <iostream>
 
@@ -46,7 +47,10 @@ namespace
 int main (int argc, char* argv[])
 {
     const juce::ScopedJuceInitialiser_GUI juce; // image coding and drawing for icons
-    const juce::StringArray args (argv + 1, argc - 1);
+    const auto arguments = Morvellan::Platform::utf8Arguments (argc, argv);
+    if (! arguments.has_value())
+        return usage();
+    const auto& args = *arguments;
     auto fileAt = [&args] (int i) { return juce::File::getCurrentWorkingDirectory().getChildFile (args[i]); };
 
     if (args.size() == 2 && args[0] == "dump")
