@@ -66,28 +66,36 @@ namespace MorvellanDataFile::LFSR
     //
     // The keystream is the register's bits in the order they leave bit 0, so the state is its
     // next 32 bits and every later bit obeys b[i + 32] = b[i] ^ b[i + 1] ^ b[i + 2] ^ b[i + 22].
-    // Squared over GF(2) that recurrence is b[i + 64] = b[i] ^ b[i + 2] ^ b[i + 4] ^ b[i + 44],
-    // which takes 16 new bits at once from a window of the next 64: eight bytes in four steps,
-    // where the byte steps take eight.
+    // Squared three times over GF(2) that recurrence is b[i + 256] = b[i] ^ b[i + 8] ^ b[i + 16]
+    // ^ b[i + 176], which takes 64 new bits at once from a window of the next 256: eight bytes a
+    // step, where the byte steps take eight.
     inline void apply (uint32_t& state, uint8_t* data, size_t size) noexcept
     {
+        constexpr size_t windowBytes = 32;
         size_t i = 0;
-        if (size >= 8)
+        if (size >= 2 * windowBytes)
         {
-            uint64_t window = state | (uint64_t { stepForwardWord (state) } << 32);
+            uint64_t w[4];
+            for (auto& word : w)
+            {
+                const auto high = stepForwardWord (state);
+                word = state | (uint64_t { high } << 32);
+                state = stepForwardWord (high);
+            }
             for (; i + 8 <= size; i += 8)
             {
                 uint64_t bytes;
                 std::memcpy (&bytes, data + i, sizeof bytes);
-                bytes ^= window; // the bytes in the order they leave the register: little-endian
+                bytes ^= w[0]; // the bytes in the order they leave the register: little-endian
                 std::memcpy (data + i, &bytes, sizeof bytes);
-                for (int step = 0; step < 4; ++step)
-                {
-                    const uint64_t next = (window ^ (window >> 2) ^ (window >> 4) ^ (window >> 44)) & 0xffffu;
-                    window = (window >> 16) | (next << 48);
-                }
+                const uint64_t next = w[0] ^ ((w[0] >> 8) | (w[1] << 56)) ^ ((w[0] >> 16) | (w[1] << 48))
+                                    ^ ((w[2] >> 48) | (w[3] << 16));
+                w[0] = w[1];
+                w[1] = w[2];
+                w[2] = w[3];
+                w[3] = next;
             }
-            state = static_cast<uint32_t> (window);
+            state = static_cast<uint32_t> (w[0]);
         }
         for (; i < size; ++i)
         {

@@ -82,11 +82,11 @@ TEST (Scrambler, StepsUndoAndBatchLikeSingleSteps)
     }
 }
 
-// apply takes the keystream eight bytes at a time; it must be the byte steps' stream.
+// apply takes the keystream eight bytes at a time from longer data; it must be the byte steps' stream.
 TEST (Scrambler, ApplyXorsTheByteStepsKeystream)
 {
     for (uint32_t start : { 1u, 0x80000000u, 0xdeadbeefu, LFSR::fixedStartState })
-        for (size_t size : std::initializer_list<size_t> { 0, 3, 8, 13, 64, 1001 })
+        for (size_t size : std::initializer_list<size_t> { 0, 3, 8, 13, 63, 64, 65, 71, 72, 1001 })
         {
             std::vector<uint8_t> data (size), expected (size);
             uint32_t reference = start;
