@@ -5,6 +5,7 @@
 #include "engine/tonecolor/SpectralBuffer.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstring>
 #include <cmath>
 
@@ -44,20 +45,8 @@ namespace
         return (sums[0] + sums[1]) + (sums[2] + sums[3]) + tail * tail;
     }
 
-    // amplitude[first ... last] += a * weights[0 ... last - first]; left to the vectoriser, so that
-    // it takes the widest lanes the function it is inlined into is built for.
-    inline void addSkirt (float* amplitude, int32_t first, int32_t last, const float* weights, float a) noexcept
-    {
-        if (first > last)
-            return;
-        float* __restrict target = amplitude + first;
-        const float* __restrict w = weights;
-        const auto n = static_cast<uint32_t> (last - first + 1);
-        for (uint32_t i = 0; i < n; ++i)
-            target[i] += a * w[i];
-    }
-
-    // The same without the range limit, for spreading from partials that lie outside it.
+    // Whether a partial's bin lies within limit of bin 0, and the bin it is in: for spreading, which
+    // reaches into the bins from partials beyond them.
     inline bool nearbyBin (float bin, int32_t limit, int32_t& k) noexcept
     {
         const float x = bin + 0.5f;
@@ -133,12 +122,110 @@ namespace
     {
         toComplex<FastMath::WideVec> (amplitude, phase, bin, count, numBins, re, im, k);
     }
+    // What spreading works on: the frame's partials, the skirt as kernels (the weight and reach, all
+    // bits set, of offset o within the skirt at weights[o] and reach[o], zero for kernelPadding
+    // beyond either end), the bins and their marks, and room for the random draws.
+    struct SpreadJob
+    {
+        const float* partialAmplitude;
+        const float* partialBin;
+        uint32_t count;
+        int32_t numBins, width;
+        const float* weights;
+        const int32_t* reach;
+        float* amplitude;
+        float* phase;
+        int32_t* mark;
+        float* random;
+    };
+
+    // Adds the skirt of every sounding partial onto the bins and marks the bins it reaches, then
+    // gives the bins from the lowest to the highest reached one random phase each, kept where a
+    // skirt reached. Returns that span, lowest > highest when none.
+    //
+    // The skirts are added over whole blocks of bins aligned to the lanes, the same number of
+    // blocks for every partial but at the spectrum's ends, so that the loop's length is a constant;
+    // the kernels are zero outside the skirt, so the extra lanes add nothing. Each bin takes the
+    // partials' terms in partial order, as adding the skirts one by one would. The blocks write up
+    // to numBins rounded up to whole blocks; what lands beyond the last bin is cleared.
+    template <typename V>
+    FASTMATH_INLINE std::pair<int32_t, int32_t> spreadSkirts (const SpreadJob& job, RandomGenerator& generator) noexcept
+    {
+        using I = FastMath::IntOf<V>;
+        constexpr auto lanes = static_cast<int32_t> (FastMath::lanesOf<V>);
+        const int32_t numBins = job.numBins, width = job.width;
+        const auto end = static_cast<int32_t> (BinSpectrum::paddedSize (static_cast<uint32_t> (numBins)));
+        const int32_t blocks = 2 * width / lanes + 2;
+        float* amplitude = job.amplitude;
+        int32_t* mark = job.mark;
+        int32_t lowest = numBins, highest = -1;
+        for (uint32_t j = 0; j < job.count; ++j)
+        {
+            const float a = job.partialAmplitude[j];
+            int32_t k = 0;
+            if (a == 0.0f || ! nearbyBin (job.partialBin[j], 2 * numBins, k))
+                continue;
+            const int32_t first = std::max (k - width, 0), last = std::min (k + width, numBins - 1);
+            if (first > last || (first == k && last == k))
+                continue; // reaches no bin but its own
+            lowest = std::min (lowest, first == k ? k + 1 : first);
+            highest = std::max (highest, last == k ? k - 1 : last);
+
+            const int32_t start = (k - width) & -lanes;
+            const int32_t stop = std::min (start + blocks * lanes, end);
+            const V height = FastMath::splat<V> (a);
+            for (int32_t b = std::max (start, 0); b < stop; b += lanes)
+            {
+                FastMath::store (amplitude + b, FastMath::load<V> (amplitude + b) + height * FastMath::load<V> (job.weights + (b - k)));
+                I m, r;
+                std::memcpy (&m, mark + b, sizeof m);
+                std::memcpy (&r, job.reach + (b - k), sizeof r);
+                FastMath::store (mark + b, m | r);
+            }
+        }
+        std::fill (amplitude + numBins, amplitude + end, 0.0f);
+        std::fill (mark + numBins, mark + end, 0);
+        if (lowest > highest)
+            return { lowest, highest };
+
+        const auto span = static_cast<uint32_t> (highest - lowest + 1);
+        generator.fillBipolar (job.random, span);
+        float* phase = job.phase + lowest;
+        const int32_t* reached = mark + lowest;
+        for (uint32_t i = 0; i < span; i += lanes)
+        {
+            const uint32_t n = std::min (static_cast<uint32_t> (lanes), span - i);
+            I m {};
+            if (n == static_cast<uint32_t> (lanes))
+                std::memcpy (&m, reached + i, sizeof m);
+            else
+                for (uint32_t l = 0; l < n; ++l)
+                    m[l] = reached[i + l];
+            FastMath::put (phase, i, n, FastMath::select (m != 0, pi * FastMath::get<V> (job.random, i, n), FastMath::get<V> (phase, i, n)));
+        }
+        std::memset (mark + lowest, 0, sizeof (int32_t) * span);
+        return { lowest, highest };
+    }
+
+    // The four-lane form keeps the loader's pick of an AVX2 build, as the vectorised loops do.
+    FASTMATH_AVX2_CLONES
+    std::pair<int32_t, int32_t> spreadSkirtsNarrow (const SpreadJob& job, RandomGenerator& generator) noexcept
+    {
+        return spreadSkirts<FastMath::Vec> (job, generator);
+    }
+
+    // Built without FMA, so that the skirt terms round as in the four-lane form.
+    __attribute__ ((target ("avx2"))) std::pair<int32_t, int32_t> spreadSkirtsWide (const SpreadJob& job, RandomGenerator& generator) noexcept
+    {
+        return spreadSkirts<FastMath::WideVec> (job, generator);
+    }
 }
 
 void BinSpectrum::prepare (uint32_t numBins)
 {
-    amplitude.assign (numBins, 0.0f);
-    phase.assign (numBins, 0.0f);
+    count = numBins;
+    amplitude.assign (paddedSize (numBins), 0.0f);
+    phase.assign (paddedSize (numBins), 0.0f);
     low = high = 0;
 }
 
@@ -168,9 +255,12 @@ void BinSpectrum::clear() noexcept
 
 void PartialPlacer::prepare (uint32_t numBins)
 {
+    binCount = numBins;
     skirt.assign (numBins + 1, 0.0f);
-    skirtReversed.assign (numBins + 1, 0.0f);
-    reached.assign (numBins + 1, 0);
+    reached.assign (BinSpectrum::paddedSize (numBins), 0);
+    kernelCentre = numBins + kernelPadding;
+    skirtKernel.assign (2 * kernelCentre + 1, 0.0f);
+    reachKernel.assign (2 * kernelCentre + 1, 0);
     randomPhases.assign (numBins, 0.0f);
     jitteredPhases.assign (numBins, 0.0f);
     real.assign (numBins, 0.0f);
@@ -179,13 +269,13 @@ void PartialPlacer::prepare (uint32_t numBins)
     wideLanes = FastMath::wideLanesAvailable();
 }
 
-// Its loops are left to the vectoriser, built once more for AVX2 and picked at load time.
-FASTMATH_AVX2_CLONES
 void PartialPlacer::spreadPartials (const SpectralBuffer& frame, float spread, float leftOutEnergy,
                                     RandomGenerator& generator, BinSpectrum& bins) noexcept
 {
-    const auto numBins = static_cast<int32_t> (std::min (bins.size(), static_cast<uint32_t> (reached.size()) - 1));
+    const auto numBins = static_cast<int32_t> (binCount);
     const uint32_t count = std::min (frame.count, static_cast<uint32_t> (frame.amplitude.size()));
+    if (bins.size() != binCount)
+        return;
     const float fundamentalBins = static_cast<float> (fftSize) * frame.fundamental / internalRate;
     if (! (fundamentalBins >= 1.0f && fundamentalBins < static_cast<float> (numBins)))
         return; // a skirt narrower than one bin spreads nothing, and energy is unchanged
@@ -196,65 +286,20 @@ void PartialPlacer::spreadPartials (const SpectralBuffer& frame, float spread, f
     int32_t width = 0;
     if (step < 1.0f)
         for (float x = step; x < 1.0f && width < numBins; x += step)
-            skirt[static_cast<size_t> (++width)] = (1.0f + std::cos (twoPi * x)) * 0.5f;
-    for (int32_t i = 0; i < width; ++i)
-        skirtReversed[static_cast<size_t> (i)] = skirt[static_cast<size_t> (width - i)];
-
-    float* amplitude = bins.amplitude.data();
-    int32_t* mark = reached.data();
-    int32_t lowest = numBins, highest = -1;
+            skirt[static_cast<size_t> (++width)] = x;
+    // The raised cosine of each offset's x, four at a time.
+    float* weights = skirt.data() + 1;
+    FastMath::forLanes (static_cast<uint32_t> (width), [weights] (uint32_t j, uint32_t n) noexcept
+    {
+        FastMath::Vec s, c;
+        FastMath::sinCos (twoPi * FastMath::get (weights, j, n), s, c);
+        FastMath::put (weights, j, n, (1.0f + c) * 0.5f);
+    });
     if (width > 0)
-    {
-        for (uint32_t j = 0; j < count; ++j)
-        {
-            const float a = frame.amplitude[j];
-            int32_t k = 0;
-            if (a == 0.0f || ! nearbyBin (frame.bin[j], 2 * numBins, k))
-                continue;
-            const int32_t up0 = std::max (k + 1, 0), up1 = std::min (k + width, numBins - 1);
-            const int32_t down0 = std::max (k - width, 0), down1 = std::min (k - 1, numBins - 1);
-            addSkirt (amplitude, up0, up1, skirt.data() + (up0 - k), a);
-            addSkirt (amplitude, down0, down1, skirtReversed.data() + (down0 - (k - width)), a);
-            if (up0 <= up1)
-            {
-                std::memset (mark + up0, 0xff, sizeof (int32_t) * static_cast<size_t> (up1 - up0 + 1));
-                lowest = std::min (lowest, up0);
-                highest = std::max (highest, up1);
-            }
-            if (down0 <= down1)
-            {
-                std::memset (mark + down0, 0xff, sizeof (int32_t) * static_cast<size_t> (down1 - down0 + 1));
-                lowest = std::min (lowest, down0);
-                highest = std::max (highest, down1);
-            }
-        }
-    }
-
-    if (lowest <= highest)
-        bins.include (static_cast<uint32_t> (lowest), static_cast<uint32_t> (highest) + 1);
-
-    // One random phase per bin from the lowest to the highest reached, kept where a skirt reached.
-    if (lowest <= highest)
-    {
-        const auto span = static_cast<uint32_t> (highest - lowest + 1);
-        generator.fillBipolar (randomPhases.data(), span);
-        float* phase = bins.phase.data() + lowest;
-        const float* r = randomPhases.data();
-        const int32_t* reachedSpan = mark + lowest;
-        uint32_t i = 0;
-        for (; i + FastMath::lanes <= span; i += FastMath::lanes)
-        {
-            FastMath::IVec m;
-            std::memcpy (&m, reachedSpan + i, sizeof m);
-            FastMath::store (phase + i, FastMath::select (m != 0, pi * FastMath::load (r + i), FastMath::load (phase + i)));
-        }
-        for (; i < span; ++i)
-            phase[i] = reachedSpan[i] != 0 ? pi * r[i] : phase[i];
-        std::memset (mark + lowest, 0, sizeof (int32_t) * span);
-    }
+        spreadSkirts (frame, count, numBins, width, generator, bins);
 
     const FastMath::Vec partialEnergy = sumOfSquares (frame.amplitude.data(), count);
-    float* range = amplitude + bins.low;
+    float* range = bins.amplitude.data() + bins.low;
     const uint32_t rangeSize = bins.isEmpty() ? 0 : bins.high - bins.low;
     const FastMath::Vec binEnergy = sumOfSquares (range, rangeSize);
     const float p = partialEnergy[0] + partialEnergy[1] + partialEnergy[2] + partialEnergy[3] + leftOutEnergy;
@@ -266,6 +311,27 @@ void PartialPlacer::spreadPartials (const SpectralBuffer& frame, float spread, f
         return;
     for (uint32_t k = 0; k < rangeSize; ++k)
         range[k] *= scale;
+}
+
+void PartialPlacer::spreadSkirts (const SpectralBuffer& frame, uint32_t count, int32_t numBins, int32_t width,
+                                  RandomGenerator& generator, BinSpectrum& bins) noexcept
+{
+    float* weights = skirtKernel.data() + kernelCentre;
+    int32_t* reach = reachKernel.data() + kernelCentre;
+    const int32_t extent = width + static_cast<int32_t> (kernelPadding);
+    std::fill (weights - extent, weights + extent + 1, 0.0f);
+    std::fill (reach - extent, reach + extent + 1, 0);
+    for (int32_t o = 1; o <= width; ++o)
+    {
+        weights[o] = weights[-o] = skirt[static_cast<size_t> (o)];
+        reach[o] = reach[-o] = -1;
+    }
+
+    const SpreadJob job { frame.amplitude.data(), frame.bin.data(), count, numBins, width, weights, reach,
+                          bins.amplitude.data(), bins.phase.data(), reached.data(), randomPhases.data() };
+    const auto [lowest, highest] = (wideLanes ? spreadSkirtsWide : spreadSkirtsNarrow) (job, generator);
+    if (lowest <= highest)
+        bins.include (static_cast<uint32_t> (lowest), static_cast<uint32_t> (highest) + 1);
 }
 
 void PartialPlacer::place (const SpectralBuffer& frame, float jitter, float spread,

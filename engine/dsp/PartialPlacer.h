@@ -7,9 +7,13 @@ class RandomGenerator;
 struct SpectralBuffer;
 
 // Amplitude and phase per FFT bin, with the range of bins that may be set, so that a spectrum
-// can be turned into a transform input and cleared without touching every bin.
+// can be turned into a transform input and cleared without touching every bin. The arrays run on
+// to whole blocks of the widest vector lanes, for spreading, which leaves the bins past size() zero.
 struct BinSpectrum
 {
+    static constexpr uint32_t blockLanes = 16;
+    static constexpr uint32_t paddedSize (uint32_t numBins) noexcept { return (numBins + blockLanes - 1) / blockLanes * blockLanes; }
+
     std::vector<float> amplitude;
     std::vector<float> phase;
     uint32_t low = 0, high = 0; // the bins that may be set, high exclusive; empty when low >= high
@@ -18,9 +22,12 @@ struct BinSpectrum
     void include (uint32_t first, uint32_t end) noexcept;
 
     void prepare (uint32_t numBins);
-    uint32_t size() const noexcept { return static_cast<uint32_t> (amplitude.size()); }
+    uint32_t size() const noexcept { return count; }
     bool isEmpty() const noexcept { return low >= high; }
     void clear() noexcept;
+
+private:
+    uint32_t count = 0;
 };
 
 // Harmonicity: puts a frame's partials into FFT bins with a random phase jitter, and optionally
@@ -36,9 +43,10 @@ public:
     void prepare (uint32_t numBins);
 
     // jitter scales the random phase offsets (0 to 1); spread widens the skirt (0 for none).
-    // Silent partials are not placed. bins must be clear. Spreading rescales the bins to the
-    // frame's energy plus leftOutEnergy, that of merged partials the frame no longer holds
-    // because they lie beyond any bin's reach (SourceMerger::energyBeyond).
+    // Silent partials are not placed. bins must be clear and, to spread, prepared for the placer's
+    // number of bins. Spreading rescales the bins to the frame's energy plus leftOutEnergy, that
+    // of merged partials the frame no longer holds because they lie beyond any bin's reach
+    // (SourceMerger::energyBeyond).
     void place (const SpectralBuffer& frame, float jitter, float spread,
                 RandomGenerator& generator, BinSpectrum& bins, float leftOutEnergy = 0.0f) noexcept;
 
@@ -51,11 +59,21 @@ public:
 private:
     void spreadPartials (const SpectralBuffer& frame, float spread, float leftOutEnergy,
                          RandomGenerator& generator, BinSpectrum& bins) noexcept;
+    void spreadSkirts (const SpectralBuffer& frame, uint32_t count, int32_t numBins, int32_t width,
+                       RandomGenerator& generator, BinSpectrum& bins) noexcept;
+
+    // Kernel entries beyond either end of the skirt: the reach of a block started below the skirt
+    // and of the one block more that every partial's loop runs.
+    static constexpr uint32_t kernelPadding = 2 * BinSpectrum::blockLanes;
 
     uint32_t fftSize;
-    std::vector<float> skirt;         // weight of offset o at skirt[o]
-    std::vector<float> skirtReversed; // skirt[width - i] at i
-    std::vector<int32_t> reached;     // all bits set where a skirt reaches the bin, cleared after use
+    uint32_t binCount = 0;
+    std::vector<float> skirt;     // weight of offset o at skirt[o]
+    std::vector<int32_t> reached; // all bits set where a skirt reaches the bin, cleared after use
+    // Weight and reach (all bits set) of offset o within the skirt at kernelCentre + o, else zero.
+    std::vector<float> skirtKernel;
+    std::vector<int32_t> reachKernel;
+    uint32_t kernelCentre = 0;
     std::vector<float> randomPhases;
     // placeAsComplex's per-partial scratch: jittered phases, the complex values and target bins.
     std::vector<float> jitteredPhases, real, imaginary;

@@ -133,6 +133,46 @@ namespace
         mergeAll<FastMath::WideVec> (entries, n, count, out);
     }
 
+    // The merge's energy over partials [first, count): only its amplitudes, as exp (2 (la + (1 - ws)
+    // log floor)) is the squared one.
+    template <typename V>
+    FASTMATH_INLINE float energyOf (const SourceMerger::Entry* entries, uint32_t n, uint32_t first, uint32_t count) noexcept
+    {
+        constexpr uint32_t lanes = FastMath::lanesOf<V>;
+        const V zero = FastMath::splat<V> (0.0f), one = FastMath::splat<V> (1.0f);
+        const V logFloor = FastMath::splat<V> (FastMath::log (SourceMerger::floorAmplitude));
+        V energy = zero;
+        for (uint32_t j = first; j < count; j += lanes)
+        {
+            V la = zero, ws = zero;
+            for (uint32_t k = 0; k < n; ++k)
+            {
+                const SpectralBuffer& f = *entries[k].frame;
+                if (j >= f.count)
+                    continue;
+                const V a = get<V> (f.amplitude.data(), j, std::min (lanes, f.count - j));
+                const V w = FastMath::select (a != 0.0f, FastMath::splat<V> (entries[k].weight), zero);
+                la += w * FastMath::log (a);
+                ws += w;
+            }
+            energy += FastMath::select (ws != 0.0f, FastMath::exp (2.0f * (la + (one - ws) * logFloor)), zero);
+        }
+        float sum = 0.0f;
+        for (uint32_t l = 0; l < lanes; ++l)
+            sum += energy[l];
+        return sum;
+    }
+
+    float energyNarrow (const SourceMerger::Entry* entries, uint32_t n, uint32_t first, uint32_t count) noexcept
+    {
+        return energyOf<Vec> (entries, n, first, count);
+    }
+
+    FASTMATH_WIDE float energyWide (const SourceMerger::Entry* entries, uint32_t n, uint32_t first, uint32_t count) noexcept
+    {
+        return energyOf<FastMath::WideVec> (entries, n, first, count);
+    }
+
     // One past the last partial whose bin is not above limit.
     uint32_t audibleCount (const SpectralBuffer& f, float limit) noexcept
     {
@@ -184,25 +224,5 @@ float SourceMerger::energyBeyond (const Entry* entries, uint32_t n, uint32_t fir
     uint32_t count = first;
     for (uint32_t k = 0; k < n; ++k)
         count = std::max (count, entries[k].frame->count);
-
-    // Only the amplitudes of the merge: exp (2 (la + (1 - ws) log floor)) is the squared one.
-    const Vec zero = FastMath::splat (0.0f), one = FastMath::splat (1.0f);
-    const Vec logFloor = FastMath::splat (FastMath::log (floorAmplitude));
-    Vec energy = zero;
-    for (uint32_t j = first; j < count; j += FastMath::lanes)
-    {
-        Vec la = zero, ws = zero;
-        for (uint32_t k = 0; k < n; ++k)
-        {
-            const SpectralBuffer& f = *entries[k].frame;
-            if (j >= f.count)
-                continue;
-            const Vec a = get (f.amplitude.data(), j, std::min (static_cast<uint32_t> (FastMath::lanes), f.count - j));
-            const Vec w = FastMath::select (a != 0.0f, FastMath::splat (entries[k].weight), zero);
-            la += w * FastMath::log (a);
-            ws += w;
-        }
-        energy += FastMath::select (ws != 0.0f, FastMath::exp (2.0f * (la + (one - ws) * logFloor)), zero);
-    }
-    return (energy[0] + energy[1]) + (energy[2] + energy[3]);
+    return (wideLanes ? energyWide : energyNarrow) (entries, n, first, count);
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -422,6 +423,141 @@ TEST (PartialPlacer, SpreadingFillsTheSkirtAndKeepsTheEnergy)
         for (float a : bins.amplitude)
             ASSERT_TRUE (a == 0.0f);
         bins.clear();
+    }
+}
+
+// Spreading, checked bin by bin against the skirts added one after another in double precision:
+// every bin within a skirt of a partial other than its own centre takes the next random phase of
+// the reached span, the others keep theirs, and the bins past the last stay clear.
+TEST (PartialPlacer, SpreadingMatchesAddingEachSkirtAtEveryLaneWidth)
+{
+    constexpr int numBins = 4097;
+    struct Placed
+    {
+        float bin, amplitude, phase;
+    };
+    struct Case
+    {
+        const char* name;
+        float fundamental, spread;
+        std::vector<Placed> partials;
+    };
+    auto harmonics = [] (float f0Bins, int count, bool descending)
+    {
+        std::vector<Placed> ps;
+        for (int h = 1; h <= count; ++h)
+            ps.push_back ({ f0Bins * float (descending ? count + 1 - h : h), 1.0f / float (h), 0.1f * float (h) });
+        return ps;
+    };
+    const float toHz = 44100.0f / 8192.0f;
+    const Case cases[] = {
+        { "harmonics", 440.0f, 1.0f, harmonics (81.7f, 40, false) },
+        { "harmonics from the top", 440.0f, 1.0f, harmonics (81.7f, 40, true) },
+        { "narrow skirts with gaps between", 50.0f * toHz, 0.2f, harmonics (50.2f, 30, false) },
+        { "wide skirts over each other", 40.0f * toHz, 1.0f, harmonics (10.3f, 50, false) },
+        { "the spectrum's ends and beyond", 20.0f * toHz, 0.9f,
+          { { -12.0f, 0.5f, 1.0f }, { 0.2f, 0.25f, 2.0f }, { 3.0f, 0.125f, 0.5f }, { 4090.0f, 1.0f, 0.0f },
+            { 4096.0f, 0.5f, 1.5f }, { 4101.0f, 0.75f, 0.25f }, { 4112.0f, 2.0f, 0.0f }, { 9000.0f, 1.0f, 0.0f } } },
+        { "two partials in one bin, one silent", 30.0f * toHz, 0.5f,
+          { { 100.2f, 0.5f, 1.0f }, { 99.9f, 0.25f, 2.0f }, { 400.0f, 0.0f, 3.0f }, { 600.0f, 1.0f, 0.5f } } },
+    };
+    for (const Case& c : cases)
+    {
+        SpectralBuffer frame;
+        frame.resize (static_cast<uint32_t> (c.partials.size()));
+        frame.fundamental = c.fundamental;
+        for (size_t j = 0; j < c.partials.size(); ++j)
+        {
+            frame.bin[j] = c.partials[j].bin;
+            frame.amplitude[j] = c.partials[j].amplitude;
+            frame.phase[j] = c.partials[j].phase;
+            frame.omega[j] = 0.1f;
+        }
+
+        // The skirts one by one, before rescaling.
+        std::vector<double> amplitude (numBins, 0.0);
+        std::vector<float> phase (numBins, 0.0f);
+        std::vector<bool> reached (numBins, false);
+        const int wholeBins = int (8192.0f * c.fundamental / 44100.0f);
+        const float step = 1.0f / (float (wholeBins) * c.spread);
+        std::vector<double> skirt (1, 0.0);
+        for (float x = step; x < 1.0f; x += step)
+            skirt.push_back ((1.0 + std::cos (2.0 * M_PI * x)) / 2.0);
+        for (const Placed& p : c.partials)
+            if (p.amplitude != 0.0f && p.bin + 0.5f >= 0.0f && p.bin + 0.5f < float (numBins))
+            {
+                amplitude[size_t (p.bin + 0.5f)] = p.amplitude;
+                phase[size_t (p.bin + 0.5f)] = p.phase;
+            }
+        for (const Placed& p : c.partials)
+        {
+            const int k = int (p.bin + 0.5f); // toward zero, as the placer rounds
+            for (int o = 1; p.amplitude != 0.0f && o < int (skirt.size()); ++o)
+                for (int b : { k - o, k + o })
+                    if (b >= 0 && b < numBins)
+                    {
+                        amplitude[size_t (b)] += double (p.amplitude) * skirt[size_t (o)];
+                        reached[size_t (b)] = true;
+                    }
+        }
+        const auto lowest = std::find (reached.begin(), reached.end(), true) - reached.begin();
+        const auto highest = reached.rend() - std::find (reached.rbegin(), reached.rend(), true) - 1;
+        ASSERT_LT (lowest, highest) << c.name;
+        RandomGenerator expectedDraws (7);
+        std::vector<float> draws (size_t (highest - lowest + 1));
+        expectedDraws.fillBipolar (draws.data(), uint32_t (draws.size()));
+        for (auto b = lowest; b <= highest; ++b)
+            if (reached[size_t (b)])
+                phase[size_t (b)] = 3.1415927f * draws[size_t (b - lowest)];
+
+        std::vector<float> placedAt[2];
+        for (bool narrow : { false, true })
+        {
+            FastMath::narrowLanesForced() = narrow;
+            PartialPlacer placer;
+            placer.prepare (numBins);
+            FastMath::narrowLanesForced() = false;
+            BinSpectrum bins;
+            bins.prepare (numBins);
+            // The second time after a frame that spreads over every bin, none of which may linger.
+            std::vector<Partial> spaced;
+            for (int b = 0; b < numBins; b += 80)
+                spaced.push_back ({ float (b) * toHz, 1.0f, 0.0f });
+            const SpectralBuffer everywhere = makeFrame (440.0f, spaced);
+            for (int round = 0; round < 2; ++round)
+            {
+                RandomGenerator generator (7);
+                if (round == 1)
+                {
+                    placer.place (everywhere, 1.0f, 1.0f, generator, bins);
+                    bins.clear();
+                    generator = RandomGenerator (7);
+                }
+                placer.place (frame, 0.0f, c.spread, generator, bins);
+                EXPECT_EQ (generator.next(), expectedDraws.next()) << c.name << ": one draw per bin of the span";
+                expectedDraws = RandomGenerator (7);
+                expectedDraws.fillBipolar (draws.data(), uint32_t (draws.size()));
+
+                double scale = 0.0, peak = 0.0;
+                for (int b = 0; b < numBins; ++b)
+                    if (amplitude[size_t (b)] > 0.0)
+                    {
+                        scale = double (bins.amplitude[size_t (b)]) / amplitude[size_t (b)];
+                        peak = std::max (peak, amplitude[size_t (b)]);
+                    }
+                for (int b = 0; b < numBins; ++b)
+                {
+                    ASSERT_NEAR (bins.amplitude[size_t (b)], amplitude[size_t (b)] * scale, 2e-6 * peak * scale)
+                        << c.name << " bin " << b << (narrow ? " four lanes" : " eight lanes");
+                    ASSERT_EQ (bins.phase[size_t (b)], phase[size_t (b)]) << c.name << " bin " << b;
+                }
+                for (size_t b = numBins; b < bins.amplitude.size(); ++b)
+                    ASSERT_EQ (bins.amplitude[b], 0.0f) << c.name << " past the last bin";
+                placedAt[narrow].assign (bins.amplitude.begin(), bins.amplitude.end());
+                bins.clear();
+            }
+        }
+        EXPECT_TRUE (placedAt[0] == placedAt[1]) << c.name << ": both lane widths sum alike";
     }
 }
 
