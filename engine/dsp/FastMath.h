@@ -10,13 +10,16 @@
 //
 // Every function also takes eight-lane vectors (WideVec): a loop written for any width and
 // inlined into a function built for AVX2 runs on 256-bit registers there. wideLanesAvailable()
-// tells whether this processor can run such a function.
+// tells whether this processor can run such a function; widestLanesAvailable() the same for
+// sixteen lanes (WidestVec) and AVX-512.
 namespace FastMath
 {
     typedef float Vec __attribute__ ((vector_size (16)));
     typedef int32_t IVec __attribute__ ((vector_size (16)));
     typedef float WideVec __attribute__ ((vector_size (32)));
     typedef int32_t WideIVec __attribute__ ((vector_size (32)));
+    typedef float WidestVec __attribute__ ((vector_size (64)));
+    typedef int32_t WidestIVec __attribute__ ((vector_size (64)));
     constexpr int lanes = 4;
 
     template <typename V> struct LaneTraits;
@@ -24,6 +27,8 @@ namespace FastMath
     template <> struct LaneTraits<WideVec> { using Int = WideIVec; static constexpr uint32_t count = 8; };
     template <> struct LaneTraits<IVec> { using Int = IVec; static constexpr uint32_t count = 4; };
     template <> struct LaneTraits<WideIVec> { using Int = WideIVec; static constexpr uint32_t count = 8; };
+    template <> struct LaneTraits<WidestVec> { using Int = WidestIVec; static constexpr uint32_t count = 16; };
+    template <> struct LaneTraits<WidestIVec> { using Int = WidestIVec; static constexpr uint32_t count = 16; };
     template <typename V> using IntOf = typename LaneTraits<V>::Int;
     template <typename V> constexpr uint32_t lanesOf = LaneTraits<V>::count;
 
@@ -35,6 +40,14 @@ namespace FastMath
         return forced;
     }
 
+    // Set, widestLanesAvailable() answers false, so that tests can check the eight-lane forms on a
+    // processor with AVX-512; read as narrowLanesForced() is.
+    inline bool& widestLanesBarred() noexcept
+    {
+        static bool barred = false;
+        return barred;
+    }
+
     // The build targets plain x86-64; wide-lane functions are built for AVX2 and FMA besides.
     inline bool wideLanesAvailable() noexcept
     {
@@ -42,11 +55,18 @@ namespace FastMath
         return ! narrowLanesForced() && __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
     }
 
+    // Sixteen lanes (WidestVec), for the few loops that gain from them, in FASTMATH_WIDEST functions.
+    inline bool widestLanesAvailable() noexcept
+    {
+        return wideLanesAvailable() && ! widestLanesBarred() && __builtin_cpu_supports ("avx512f");
+    }
+
 // Wide-lane code is always inlined into FASTMATH_WIDE functions, so no 256-bit value ever
 // crosses a call between code built with and without AVX: the ABI warning does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
 #define FASTMATH_INLINE inline __attribute__ ((always_inline))
 #define FASTMATH_WIDE __attribute__ ((target ("avx2,fma")))
+#define FASTMATH_WIDEST __attribute__ ((target ("avx512f,avx2,fma")))
 
 // A function built twice, for AVX2 and plain x86-64, picked by the loader. ThreadSanitizer cannot
 // run the loader's picker (it runs before the sanitizer starts), so its builds keep one version.

@@ -23,9 +23,15 @@ namespace
         FastMath::store (x + 8, __builtin_shufflevector (re, im, 4, 12, 5, 13, 6, 14, 7, 15));
     }
 
-    // x[2k], x[2k + 1] = amplitude[k] * (cos, sin) (phase[k]) for k in [0, n).
+    FASTMATH_INLINE void interleave (FastMath::WidestVec re, FastMath::WidestVec im, float* x) noexcept
+    {
+        FastMath::store (x, __builtin_shufflevector (re, im, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
+        FastMath::store (x + 16, __builtin_shufflevector (re, im, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31));
+    }
+
+    // x[2k], x[2k + 1] = amplitude[k] * gain * (cos, sin) (phase[k]) for k in [0, n).
     template <typename V>
-    FASTMATH_INLINE void polarToComplex (const float* amplitude, const float* phase, float* x, uint32_t n) noexcept
+    FASTMATH_INLINE void polarToComplex (const float* amplitude, float gain, const float* phase, float* x, uint32_t n) noexcept
     {
         constexpr uint32_t lanes = FastMath::lanesOf<V>;
         uint32_t k = 0;
@@ -33,14 +39,14 @@ namespace
         {
             V s, c;
             FastMath::sinCos (FastMath::load<V> (phase + k), s, c);
-            const V a = FastMath::load<V> (amplitude + k);
+            const V a = FastMath::load<V> (amplitude + k) * gain;
             interleave (a * c, a * s, x + 2 * k);
         }
         if (k < n)
         {
             V s, c;
             FastMath::sinCos (FastMath::loadPartial<V> (phase + k, n - k), s, c);
-            const V a = FastMath::loadPartial<V> (amplitude + k, n - k);
+            const V a = FastMath::loadPartial<V> (amplitude + k, n - k) * gain;
             const V re = a * c, im = a * s;
             for (uint32_t l = 0; l < n - k; ++l)
             {
@@ -50,14 +56,19 @@ namespace
         }
     }
 
-    void polarToComplexNarrow (const float* amplitude, const float* phase, float* x, uint32_t n) noexcept
+    void polarToComplexNarrow (const float* amplitude, float gain, const float* phase, float* x, uint32_t n) noexcept
     {
-        polarToComplex<Vec> (amplitude, phase, x, n);
+        polarToComplex<Vec> (amplitude, gain, phase, x, n);
     }
 
-    FASTMATH_WIDE void polarToComplexWide (const float* amplitude, const float* phase, float* x, uint32_t n) noexcept
+    FASTMATH_WIDE void polarToComplexWide (const float* amplitude, float gain, const float* phase, float* x, uint32_t n) noexcept
     {
-        polarToComplex<WideVec> (amplitude, phase, x, n);
+        polarToComplex<WideVec> (amplitude, gain, phase, x, n);
+    }
+
+    FASTMATH_WIDEST void polarToComplexWidest (const float* amplitude, float gain, const float* phase, float* x, uint32_t n) noexcept
+    {
+        polarToComplex<FastMath::WidestVec> (amplitude, gain, phase, x, n);
     }
 
     // Windows the transform output x into a grain and adds it onto overlap, the block's first
@@ -103,6 +114,7 @@ bool GrainSynthesiser::prepare (uint32_t newFftSize, uint32_t newHopSize, const 
     hopSize = newHopSize;
     windowSize = newWindowSize;
     wideLanes = FastMath::wideLanesAvailable();
+    widestLanes = FastMath::widestLanesAvailable();
     scaledWindow.resize (windowSize);
     const float inverseN = 1.0f / static_cast<float> (fftSize);
     for (uint32_t j = 0; j < windowSize; ++j)
@@ -131,8 +143,8 @@ void GrainSynthesiser::synthesise (BinSpectrum& bins, float* overlap, float* out
     float* x = fft.spectrum();
     std::fill (x, x + 2 * low, 0.0f);
     std::fill (x + 2 * high, x + 2 * (fftSize / 2 + 1), 0.0f);
-    (wideLanes ? polarToComplexWide : polarToComplexNarrow) (bins.amplitude.data() + low, bins.phase.data() + low,
-                                                             x + 2 * low, high - low);
+    const auto convert = widestLanes ? polarToComplexWidest : wideLanes ? polarToComplexWide : polarToComplexNarrow;
+    convert (bins.amplitude.data() + low, bins.gain, bins.phase.data() + low, x + 2 * low, high - low);
     bins.clear();
     synthesise (overlap, out);
 }

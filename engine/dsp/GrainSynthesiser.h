@@ -22,7 +22,7 @@ public:
     // Each writes hopSize samples to out and moves overlap (windowSize floats) on by one hop.
     // From clearedSpectrum() as the caller filled it:
     void synthesise (float* overlap, float* out) noexcept;
-    // From a bin spectrum, which it clears:
+    // From a bin spectrum, its amplitudes times its gain, which it clears:
     void synthesise (BinSpectrum& bins, float* overlap, float* out) noexcept;
     // From silence, without a transform:
     void moveOn (float* overlap, float* out) noexcept;
@@ -31,5 +31,6 @@ private:
     Morvellan::Platform::InverseRealFFT fft;
     std::vector<float> scaledWindow;
     uint32_t fftSize = 0, hopSize = 0, windowSize = 0;
-    bool wideLanes = false; // AVX2 available: spectra filled eight bins at a time
+    bool wideLanes = false;   // AVX2 available: spectra filled eight bins at a time
+    bool widestLanes = false; // AVX-512 available: sixteen
 };

@@ -176,7 +176,9 @@ namespace
             const V height = FastMath::splat<V> (a);
             for (int32_t b = std::max (start, 0); b < stop; b += lanes)
             {
-                FastMath::store (amplitude + b, FastMath::load<V> (amplitude + b) + height * FastMath::load<V> (job.weights + (b - k)));
+                // Product and sum apart, so that no compiler fuses them: all lane widths round alike.
+                const V term = height * FastMath::load<V> (job.weights + (b - k));
+                FastMath::store (amplitude + b, FastMath::load<V> (amplitude + b) + term);
                 I m, r;
                 std::memcpy (&m, mark + b, sizeof m);
                 std::memcpy (&r, job.reach + (b - k), sizeof r);
@@ -214,10 +216,22 @@ namespace
         return spreadSkirts<FastMath::Vec> (job, generator);
     }
 
-    // Built without FMA, so that the skirt terms round as in the four-lane form.
-    __attribute__ ((target ("avx2"))) std::pair<int32_t, int32_t> spreadSkirtsWide (const SpreadJob& job, RandomGenerator& generator) noexcept
+    // GCC would fuse the skirt terms' products and sums where the lanes have FMA (clang fuses only
+    // within one expression), and the lane widths would round apart.
+#if defined (__clang__)
+ #define UNFUSED
+#else
+ #define UNFUSED __attribute__ ((optimize ("fp-contract=off")))
+#endif
+
+    FASTMATH_WIDE UNFUSED std::pair<int32_t, int32_t> spreadSkirtsWide (const SpreadJob& job, RandomGenerator& generator) noexcept
     {
         return spreadSkirts<FastMath::WideVec> (job, generator);
+    }
+
+    FASTMATH_WIDEST UNFUSED std::pair<int32_t, int32_t> spreadSkirtsWidest (const SpreadJob& job, RandomGenerator& generator) noexcept
+    {
+        return spreadSkirts<FastMath::WidestVec> (job, generator);
     }
 }
 
@@ -227,6 +241,7 @@ void BinSpectrum::prepare (uint32_t numBins)
     amplitude.assign (paddedSize (numBins), 0.0f);
     phase.assign (paddedSize (numBins), 0.0f);
     low = high = 0;
+    gain = 1.0f;
 }
 
 void BinSpectrum::include (uint32_t first, uint32_t end) noexcept
@@ -251,6 +266,7 @@ void BinSpectrum::clear() noexcept
         std::fill (phase.begin() + low, phase.begin() + high, 0.0f);
     }
     low = high = 0;
+    gain = 1.0f;
 }
 
 void PartialPlacer::prepare (uint32_t numBins)
@@ -267,6 +283,7 @@ void PartialPlacer::prepare (uint32_t numBins)
     imaginary.assign (numBins, 0.0f);
     targetBins.assign (numBins, -1);
     wideLanes = FastMath::wideLanesAvailable();
+    widestLanes = FastMath::widestLanesAvailable();
 }
 
 void PartialPlacer::spreadPartials (const SpectralBuffer& frame, float spread, float leftOutEnergy,
@@ -309,8 +326,7 @@ void PartialPlacer::spreadPartials (const SpectralBuffer& frame, float spread, f
     const float scale = std::sqrt (p / q);
     if (! std::isfinite (scale))
         return;
-    for (uint32_t k = 0; k < rangeSize; ++k)
-        range[k] *= scale;
+    bins.gain = scale;
 }
 
 void PartialPlacer::spreadSkirts (const SpectralBuffer& frame, uint32_t count, int32_t numBins, int32_t width,
@@ -329,7 +345,8 @@ void PartialPlacer::spreadSkirts (const SpectralBuffer& frame, uint32_t count, i
 
     const SpreadJob job { frame.amplitude.data(), frame.bin.data(), count, numBins, width, weights, reach,
                           bins.amplitude.data(), bins.phase.data(), reached.data(), randomPhases.data() };
-    const auto [lowest, highest] = (wideLanes ? spreadSkirtsWide : spreadSkirtsNarrow) (job, generator);
+    const auto spread = widestLanes ? spreadSkirtsWidest : wideLanes ? spreadSkirtsWide : spreadSkirtsNarrow;
+    const auto [lowest, highest] = spread (job, generator);
     if (lowest <= highest)
         bins.include (static_cast<uint32_t> (lowest), static_cast<uint32_t> (highest) + 1);
 }

@@ -17,6 +17,7 @@ struct BinSpectrum
     std::vector<float> amplitude;
     std::vector<float> phase;
     uint32_t low = 0, high = 0; // the bins that may be set, high exclusive; empty when low >= high
+    float gain = 1.0f;          // what every amplitude is to be multiplied by, once, on conversion
 
     // Widens the range to take in [first, end).
     void include (uint32_t first, uint32_t end) noexcept;
@@ -24,6 +25,7 @@ struct BinSpectrum
     void prepare (uint32_t numBins);
     uint32_t size() const noexcept { return count; }
     bool isEmpty() const noexcept { return low >= high; }
+    // All amplitudes and phases zero, and gain 1.
     void clear() noexcept;
 
 private:
@@ -44,9 +46,9 @@ public:
 
     // jitter scales the random phase offsets (0 to 1); spread widens the skirt (0 for none).
     // Silent partials are not placed. bins must be clear and, to spread, prepared for the placer's
-    // number of bins. Spreading rescales the bins to the frame's energy plus leftOutEnergy, that
-    // of merged partials the frame no longer holds because they lie beyond any bin's reach
-    // (SourceMerger::energyBeyond).
+    // number of bins. Spreading sets the bins' gain, which rescales them to the frame's energy plus
+    // leftOutEnergy, that of merged partials the frame no longer holds because they lie beyond any
+    // bin's reach (SourceMerger::energyBeyond).
     void place (const SpectralBuffer& frame, float jitter, float spread,
                 RandomGenerator& generator, BinSpectrum& bins, float leftOutEnergy = 0.0f) noexcept;
 
@@ -78,5 +80,6 @@ private:
     // placeAsComplex's per-partial scratch: jittered phases, the complex values and target bins.
     std::vector<float> jitteredPhases, real, imaginary;
     std::vector<int32_t> targetBins;
-    bool wideLanes = false; // AVX2 available: eight partials at a time
+    bool wideLanes = false;   // AVX2 available: eight partials at a time
+    bool widestLanes = false; // AVX-512 available: skirts sixteen bins at a time
 };

@@ -57,8 +57,9 @@ public:
                 v[q] = 2.0f * (__builtin_convertvector (r, Values) * 3.0518509e-05f) - 1.0f;
             }
             const uint32_t count = n - i < group ? n - i : group;
-            if (count == group)
-                std::memcpy (out + i, v, sizeof v);
+            if (count == group) // vector by vector: one wide copy of all four would stall on their stores
+                for (uint32_t q = 0; q < 4; ++q)
+                    std::memcpy (out + i + 4 * q, &v[q], sizeof v[q]);
             else
                 for (uint32_t l = 0; l < count; ++l)
                     out[i + l] = v[l / 4][l % 4];

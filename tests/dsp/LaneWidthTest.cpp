@@ -16,15 +16,19 @@ using namespace ToneFixtures;
 
 namespace
 {
-    // Blocks of one voice over three tone colours, rendered with lanes of four or of eight.
-    std::vector<float> renderVoice (bool narrow, const SynthesisParameters& p, const ToneColor* const (&tones)[3])
+    enum class Lanes { four, eight, widest };
+
+    // Blocks of one voice over three tone colours, rendered with lanes of four, of eight, or the
+    // widest this processor has.
+    std::vector<float> renderVoice (Lanes lanes, const SynthesisParameters& p, const ToneColor* const (&tones)[3])
     {
-        FastMath::narrowLanesForced() = narrow;
+        FastMath::narrowLanesForced() = lanes == Lanes::four;
+        FastMath::widestLanesBarred() = lanes == Lanes::eight;
         SpectralConfig config;
         config.setUp (44100.0f, 8192, 2048, 512, 0);
         VoiceSynthesiser synthesiser;
         const bool prepared = synthesiser.prepare (config.window);
-        FastMath::narrowLanesForced() = false;
+        FastMath::narrowLanesForced() = FastMath::widestLanesBarred() = false;
         if (! prepared)
             return {};
         Voice voice (VoiceSynthesiser::numBins, VoiceSynthesiser::windowSize);
@@ -42,9 +46,10 @@ namespace
     }
 }
 
-// The four-lane forms run where AVX2 is missing; on a processor with it they must still agree
-// with the eight-lane forms (which the golden model checks) to within rounding.
-TEST (LaneWidth, FourAndEightLaneVoiceBlocksAgree)
+// The four-lane forms run where AVX2 is missing, the eight-lane ones where AVX-512 is; on a
+// processor with more they must still agree with the widest forms (which the golden model checks)
+// to within rounding.
+TEST (LaneWidth, VoiceBlocksAgreeAtEveryLaneWidth)
 {
     auto harmonics = [] (float f0, uint32_t partials, uint32_t variant)
     {
@@ -75,16 +80,20 @@ TEST (LaneWidth, FourAndEightLaneVoiceBlocksAgree)
         p.dissonance = c0.dissonance;
         p.harmonicityJitter = c0.jitter;
         p.harmonicitySpread = c0.spread;
-        const auto narrow = renderVoice (true, p, tones), wide = renderVoice (false, p, tones);
-        ASSERT_EQ (narrow.size(), wide.size()) << c0.name;
-        double peak = 0.0, worst = 0.0;
-        for (size_t j = 0; j < narrow.size(); ++j)
+        const auto widest = renderVoice (Lanes::widest, p, tones);
+        for (Lanes lanes : { Lanes::four, Lanes::eight })
         {
-            peak = std::max (peak, double (std::fabs (narrow[j])));
-            worst = std::max (worst, double (std::fabs (narrow[j] - wide[j])));
+            const auto narrower = renderVoice (lanes, p, tones);
+            ASSERT_EQ (narrower.size(), widest.size()) << c0.name;
+            double peak = 0.0, worst = 0.0;
+            for (size_t j = 0; j < narrower.size(); ++j)
+            {
+                peak = std::max (peak, double (std::fabs (narrower[j])));
+                worst = std::max (worst, double (std::fabs (narrower[j] - widest[j])));
+            }
+            ASSERT_GT (peak, 0.05) << c0.name;
+            EXPECT_LT (worst, 1e-4 * peak) << c0.name << ", " << (lanes == Lanes::four ? "four" : "eight") << " lanes: peak " << peak;
         }
-        ASSERT_GT (peak, 0.05) << c0.name;
-        EXPECT_LT (worst, 1e-4 * peak) << c0.name << ": peak " << peak;
     }
 }
 
@@ -137,9 +146,9 @@ TEST (VoiceBlocks, ReadingFramesOnlyAsFarAsAudibleChangesNothing)
         p.dissonance = c0.dissonance;
         p.harmonicityJitter = c0.jitter;
         markAscending (true);
-        const auto shortened = renderVoice (false, p, tones);
+        const auto shortened = renderVoice (Lanes::widest, p, tones);
         markAscending (false);
-        const auto whole = renderVoice (false, p, tones);
+        const auto whole = renderVoice (Lanes::widest, p, tones);
         ASSERT_EQ (shortened.size(), whole.size()) << c0.name;
         for (size_t j = 0; j < whole.size(); ++j)
             ASSERT_EQ (shortened[j], whole[j]) << c0.name << " sample " << j;

@@ -404,7 +404,7 @@ TEST (PartialPlacer, SpreadingFillsTheSkirtAndKeepsTheEnergy)
     EXPECT_EQ (bins.amplitude[static_cast<size_t> (k + 82)], 0.0f);
     double energy = 0.0;
     for (float a : bins.amplitude)
-        energy += double (a) * a;
+        energy += double (a * bins.gain) * double (a * bins.gain);
     EXPECT_NEAR (energy, 0.25, 1e-5);
     bins.clear();
 
@@ -412,7 +412,7 @@ TEST (PartialPlacer, SpreadingFillsTheSkirtAndKeepsTheEnergy)
     placer.place (frame, 1.0f, 1.0f, generator, bins, 0.75f);
     energy = 0.0;
     for (float a : bins.amplitude)
-        energy += double (a) * a;
+        energy += double (a * bins.gain) * double (a * bins.gain);
     EXPECT_NEAR (energy, 1.0, 1e-5);
     bins.clear();
 
@@ -422,6 +422,7 @@ TEST (PartialPlacer, SpreadingFillsTheSkirtAndKeepsTheEnergy)
         placer.place (f, 1.0f, 1.0f, generator, bins);
         for (float a : bins.amplitude)
             ASSERT_TRUE (a == 0.0f);
+        EXPECT_EQ (bins.gain, 1.0f);
         bins.clear();
     }
 }
@@ -510,13 +511,15 @@ TEST (PartialPlacer, SpreadingMatchesAddingEachSkirtAtEveryLaneWidth)
             if (reached[size_t (b)])
                 phase[size_t (b)] = 3.1415927f * draws[size_t (b - lowest)];
 
-        std::vector<float> placedAt[2];
-        for (bool narrow : { false, true })
+        std::vector<float> placedAt[3];
+        const char* const widths[] = { "four lanes", "eight lanes", "the widest lanes" };
+        for (int width = 0; width < 3; ++width)
         {
-            FastMath::narrowLanesForced() = narrow;
+            FastMath::narrowLanesForced() = width == 0;
+            FastMath::widestLanesBarred() = width == 1;
             PartialPlacer placer;
             placer.prepare (numBins);
-            FastMath::narrowLanesForced() = false;
+            FastMath::narrowLanesForced() = FastMath::widestLanesBarred() = false;
             BinSpectrum bins;
             bins.prepare (numBins);
             // The second time after a frame that spreads over every bin, none of which may linger.
@@ -548,16 +551,18 @@ TEST (PartialPlacer, SpreadingMatchesAddingEachSkirtAtEveryLaneWidth)
                 for (int b = 0; b < numBins; ++b)
                 {
                     ASSERT_NEAR (bins.amplitude[size_t (b)], amplitude[size_t (b)] * scale, 2e-6 * peak * scale)
-                        << c.name << " bin " << b << (narrow ? " four lanes" : " eight lanes");
+                        << c.name << " bin " << b << ", " << widths[width];
                     ASSERT_EQ (bins.phase[size_t (b)], phase[size_t (b)]) << c.name << " bin " << b;
                 }
                 for (size_t b = numBins; b < bins.amplitude.size(); ++b)
                     ASSERT_EQ (bins.amplitude[b], 0.0f) << c.name << " past the last bin";
-                placedAt[narrow].assign (bins.amplitude.begin(), bins.amplitude.end());
+                placedAt[width].assign (bins.amplitude.begin(), bins.amplitude.end());
+                EXPECT_NE (bins.gain, 1.0f) << c.name;
                 bins.clear();
+                EXPECT_EQ (bins.gain, 1.0f) << c.name;
             }
         }
-        EXPECT_TRUE (placedAt[0] == placedAt[1]) << c.name << ": both lane widths sum alike";
+        EXPECT_TRUE (placedAt[0] == placedAt[1] && placedAt[1] == placedAt[2]) << c.name << ": every lane width sums alike";
     }
 }
 
