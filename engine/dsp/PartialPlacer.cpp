@@ -141,23 +141,20 @@ namespace
 
     // Adds the skirt of every sounding partial onto the bins and marks the bins it reaches, then
     // gives the bins from the lowest to the highest reached one random phase each, kept where a
-    // skirt reached. Returns that span, lowest > highest when none.
+    // skirt reached. Returns that span, lowest > highest when none. Each bin takes the partials'
+    // terms in partial order, as adding the skirts one by one would, whatever addSkirt's lanes.
     //
-    // The skirts are added over whole blocks of bins aligned to the lanes, the same number of
-    // blocks for every partial but at the spectrum's ends, so that the loop's length is a constant;
-    // the kernels are zero outside the skirt, so the extra lanes add nothing. Each bin takes the
-    // partials' terms in partial order, as adding the skirts one by one would. The blocks write up
-    // to numBins rounded up to whole blocks; what lands beyond the last bin is cleared.
-    template <typename V>
-    FASTMATH_INLINE std::pair<int32_t, int32_t> spreadSkirts (const SpreadJob& job, RandomGenerator& generator) noexcept
+    // addSkirt (k, a, first, last) adds a partial's skirt, a * weights[b - k] and reach[b - k]
+    // for the bins b in [first, last], but may add more: the kernels are zero outside the skirt.
+    // What lands beyond the last bin, up to numBins rounded up to whole blocks, is cleared.
+    template <typename V, typename AddSkirt>
+    FASTMATH_INLINE std::pair<int32_t, int32_t> spreadSkirts (const SpreadJob& job, RandomGenerator& generator,
+                                                              AddSkirt&& addSkirt) noexcept
     {
         using I = FastMath::IntOf<V>;
         constexpr auto lanes = static_cast<int32_t> (FastMath::lanesOf<V>);
         const int32_t numBins = job.numBins, width = job.width;
         const auto end = static_cast<int32_t> (BinSpectrum::paddedSize (static_cast<uint32_t> (numBins)));
-        const int32_t blocks = 2 * width / lanes + 2;
-        float* amplitude = job.amplitude;
-        int32_t* mark = job.mark;
         int32_t lowest = numBins, highest = -1;
         for (uint32_t j = 0; j < job.count; ++j)
         {
@@ -170,22 +167,10 @@ namespace
                 continue; // reaches no bin but its own
             lowest = std::min (lowest, first == k ? k + 1 : first);
             highest = std::max (highest, last == k ? k - 1 : last);
-
-            const int32_t start = (k - width) & -lanes;
-            const int32_t stop = std::min (start + blocks * lanes, end);
-            const V height = FastMath::splat<V> (a);
-            for (int32_t b = std::max (start, 0); b < stop; b += lanes)
-            {
-                // Product and sum apart, so that no compiler fuses them: all lane widths round alike.
-                const V term = height * FastMath::load<V> (job.weights + (b - k));
-                FastMath::store (amplitude + b, FastMath::load<V> (amplitude + b) + term);
-                I m, r;
-                std::memcpy (&m, mark + b, sizeof m);
-                std::memcpy (&r, job.reach + (b - k), sizeof r);
-                FastMath::store (mark + b, m | r);
-            }
+            addSkirt (k, a, first, last);
         }
-        std::fill (amplitude + numBins, amplitude + end, 0.0f);
+        int32_t* mark = job.mark;
+        std::fill (job.amplitude + numBins, job.amplitude + end, 0.0f);
         std::fill (mark + numBins, mark + end, 0);
         if (lowest > highest)
             return { lowest, highest };
@@ -209,11 +194,52 @@ namespace
         return { lowest, highest };
     }
 
-    // The four-lane form keeps the loader's pick of an AVX2 build, as the vectorised loops do.
+    // The skirts over whole blocks of bins aligned to the lanes, the same number of blocks for every
+    // partial but at the spectrum's ends, so that the loop's length is a constant.
+    template <typename V>
+    FASTMATH_INLINE std::pair<int32_t, int32_t> spreadSkirtsInBlocks (const SpreadJob& job, RandomGenerator& generator) noexcept
+    {
+        using I = FastMath::IntOf<V>;
+        constexpr auto lanes = static_cast<int32_t> (FastMath::lanesOf<V>);
+        const int32_t blocks = 2 * job.width / lanes + 2;
+        const auto end = static_cast<int32_t> (BinSpectrum::paddedSize (static_cast<uint32_t> (job.numBins)));
+        return spreadSkirts<V> (job, generator, [&] (int32_t k, float a, int32_t, int32_t) noexcept
+        {
+            const int32_t start = (k - job.width) & -lanes;
+            const int32_t stop = std::min (start + blocks * lanes, end);
+            const V height = FastMath::splat<V> (a);
+            for (int32_t b = std::max (start, 0); b < stop; b += lanes)
+            {
+                // Product and sum apart, so that no compiler fuses them: all lane widths round alike.
+                const V term = height * FastMath::load<V> (job.weights + (b - k));
+                FastMath::store (job.amplitude + b, FastMath::load<V> (job.amplitude + b) + term);
+                I m, r;
+                std::memcpy (&m, job.mark + b, sizeof m);
+                std::memcpy (&r, job.reach + (b - k), sizeof r);
+                FastMath::store (job.mark + b, m | r);
+            }
+        });
+    }
+
+    // The four-lane form adds each skirt over just its bins, a loop left to the vectoriser, which
+    // blocks of four would take twice as many steps as; the loader picks its AVX2 build where it can.
     FASTMATH_AVX2_CLONES
     std::pair<int32_t, int32_t> spreadSkirtsNarrow (const SpreadJob& job, RandomGenerator& generator) noexcept
     {
-        return spreadSkirts<FastMath::Vec> (job, generator);
+        return spreadSkirts<FastMath::Vec> (job, generator, [&job] (int32_t k, float a, int32_t first, int32_t last) noexcept
+        {
+            float* __restrict amplitude = job.amplitude + first;
+            int32_t* __restrict mark = job.mark + first;
+            const float* __restrict weights = job.weights + (first - k);
+            const int32_t* __restrict reach = job.reach + (first - k);
+            const auto n = static_cast<uint32_t> (last - first + 1);
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                const float term = a * weights[i];
+                amplitude[i] += term;
+                mark[i] |= reach[i];
+            }
+        });
     }
 
     // GCC would fuse the skirt terms' products and sums where the lanes have FMA (clang fuses only
@@ -226,12 +252,12 @@ namespace
 
     FASTMATH_WIDE UNFUSED std::pair<int32_t, int32_t> spreadSkirtsWide (const SpreadJob& job, RandomGenerator& generator) noexcept
     {
-        return spreadSkirts<FastMath::WideVec> (job, generator);
+        return spreadSkirtsInBlocks<FastMath::WideVec> (job, generator);
     }
 
     FASTMATH_WIDEST UNFUSED std::pair<int32_t, int32_t> spreadSkirtsWidest (const SpreadJob& job, RandomGenerator& generator) noexcept
     {
-        return spreadSkirts<FastMath::WidestVec> (job, generator);
+        return spreadSkirtsInBlocks<FastMath::WidestVec> (job, generator);
     }
 }
 
