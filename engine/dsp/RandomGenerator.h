@@ -24,41 +24,49 @@ public:
         return 2.0f * (static_cast<float> (next()) * 3.0518509e-05f) - 1.0f;
     }
 
-    // The next n values of nextBipolar(), in order, sixteen at a time: one vector of sixteen
-    // states, each jumping sixteen steps ahead, which the compiler splits into as many registers
-    // as the function it is inlined into needs.
+    // The next n values of nextBipolar(), in order, sixteen at a time: four vectors of four
+    // states, each jumping sixteen steps ahead, so that no vector waits for another.
     void fillBipolar (float* out, uint32_t n) noexcept
     {
+        typedef uint32_t Lanes __attribute__ ((vector_size (16)));
+        typedef int32_t SignedLanes __attribute__ ((vector_size (16)));
+        typedef float Values __attribute__ ((vector_size (16)));
         constexpr uint32_t group = 16;
-        typedef uint32_t Lanes __attribute__ ((vector_size (4 * group)));
-        typedef int32_t SignedLanes __attribute__ ((vector_size (4 * group)));
-        typedef float Values __attribute__ ((vector_size (4 * group)));
-        if (n == 0)
-            return;
 
         // k + 1 steps from state s give multiplier[k] * s + increment[k] (mod 2^32).
-        Lanes multiplier, increment;
+        Lanes multiplier[4], increment[4];
         uint32_t m = 1u, c = 0u;
         for (uint32_t k = 0; k < group; ++k)
         {
             m *= 214013u;
             c = c * 214013u + 2531011u;
-            multiplier[k] = m;
-            increment[k] = c;
+            multiplier[k / 4][k % 4] = m;
+            increment[k / 4][k % 4] = c;
         }
-        Lanes lanes = multiplier * state + increment;
-        uint32_t i = 0;
-        for (; i + group <= n; i += group)
+        Lanes lanes[4];
+        for (uint32_t q = 0; q < 4; ++q)
+            lanes[q] = multiplier[q] * state + increment[q];
+
+        for (uint32_t i = 0; i < n; i += group)
         {
-            // 15-bit values: converting them as signed is exact and has a vector instruction.
-            const SignedLanes r = (SignedLanes) ((lanes >> 16) & 0x7fffu);
-            const Values v = 2.0f * (__builtin_convertvector (r, Values) * 3.0518509e-05f) - 1.0f;
-            std::memcpy (out + i, &v, sizeof v);
-            state = lanes[group - 1];
-            lanes = lanes * m + c;
+            Values v[4];
+            for (uint32_t q = 0; q < 4; ++q)
+            {
+                // 15-bit values: converting them as signed is exact and has a vector instruction.
+                const SignedLanes r = (SignedLanes) ((lanes[q] >> 16) & 0x7fffu);
+                v[q] = 2.0f * (__builtin_convertvector (r, Values) * 3.0518509e-05f) - 1.0f;
+            }
+            const uint32_t count = n - i < group ? n - i : group;
+            if (count == group) // vector by vector: one wide copy of all four would stall on their stores
+                for (uint32_t q = 0; q < 4; ++q)
+                    std::memcpy (out + i + 4 * q, &v[q], sizeof v[q]);
+            else
+                for (uint32_t l = 0; l < count; ++l)
+                    out[i + l] = v[l / 4][l % 4];
+            state = lanes[(count - 1) / 4][(count - 1) % 4];
+            for (uint32_t q = 0; q < 4; ++q)
+                lanes[q] = lanes[q] * m + c;
         }
-        for (; i < n; ++i)
-            out[i] = nextBipolar();
     }
 
 private:
