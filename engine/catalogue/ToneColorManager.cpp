@@ -10,12 +10,6 @@ namespace
     ToneColorManager* sharedInstance = nullptr;
     int sharedUsers = 0;
 
-    // Identifiers arrive from files; a malformed text must not reach the string operations.
-    bool isWellFormed (const juce::String& text)
-    {
-        return Morvellan::Platform::isWellFormedUtf8 (text);
-    }
-
     bool isToneColorList (const juce::XmlElement& element)
     {
         return XmlNames::hasTag (element, "FAVLIST")
@@ -94,7 +88,7 @@ juce::String ToneColorManager::getToneColorId (int index) const
 
 int ToneColorManager::findToneColorById (const juce::String& identifier) const
 {
-    if (! isWellFormed (identifier))
+    if (! Morvellan::Platform::isWellFormedUtf8 (identifier))   // identifiers arrive from files
         return 0;
     const auto index = idTree->findClosest (identifier);
     return entryAt (index) != nullptr ? index : 0;
@@ -102,7 +96,7 @@ int ToneColorManager::findToneColorById (const juce::String& identifier) const
 
 int ToneColorManager::findToneColorByExactId (const juce::String& identifier) const
 {
-    if (! isWellFormed (identifier))
+    if (! Morvellan::Platform::isWellFormedUtf8 (identifier))   // identifiers arrive from files
         return 0;
     const auto index = idTree->findExact (identifier);
     return entryAt (index) != nullptr ? index : 0;
