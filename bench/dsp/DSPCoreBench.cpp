@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -59,8 +60,11 @@ namespace
     {
         const float f0 = 20000.0f / float (partials);
         auto a = makeTone (f0, partials, 0), b = makeTone (f0 * 1.01f, partials, 1), c = makeTone (f0 * 0.99f, partials, 2);
-        // VANDRELL_BENCH_FOUR_LANES set: the core runs its four-lane forms, as on a processor without AVX2.
-        FastMath::narrowLanesForced() = std::getenv ("VANDRELL_BENCH_FOUR_LANES") != nullptr;
+        // VANDRELL_BENCH_LANES=8 runs the core as on a processor with AVX2 but not AVX-512, 4 as on
+        // one without AVX2; unset, it takes the widest lanes this processor has.
+        const char* lanes = std::getenv ("VANDRELL_BENCH_LANES");
+        FastMath::narrowLanesForced() = lanes != nullptr && std::string_view (lanes) == "4";
+        FastMath::widestLanesBarred() = lanes != nullptr && std::string_view (lanes) == "8";
         DSPCore core;
         core.setSampleRate (rate);
         core.reset();
