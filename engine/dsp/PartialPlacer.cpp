@@ -124,7 +124,7 @@ namespace
     }
     // What spreading works on: the frame's partials, the skirt as kernels (the weight and reach, all
     // bits set, of offset o within the skirt at weights[o] and reach[o], zero for kernelPadding
-    // beyond either end), the bins and their marks, and room for the random draws.
+    // beyond either end), and the bins and their marks.
     struct SpreadJob
     {
         const float* partialAmplitude;
@@ -136,7 +136,6 @@ namespace
         float* amplitude;
         float* phase;
         int32_t* mark;
-        float* random;
     };
 
     // Adds the skirt of every sounding partial onto the bins and marks the bins it reaches, then
@@ -155,12 +154,15 @@ namespace
         constexpr auto lanes = static_cast<int32_t> (FastMath::lanesOf<V>);
         const int32_t numBins = job.numBins, width = job.width;
         const auto end = static_cast<int32_t> (BinSpectrum::paddedSize (static_cast<uint32_t> (numBins)));
+        const float* const partialAmplitude = job.partialAmplitude;
+        const float* const partialBin = job.partialBin;
+        const uint32_t count = job.count;
         int32_t lowest = numBins, highest = -1;
-        for (uint32_t j = 0; j < job.count; ++j)
+        for (uint32_t j = 0; j < count; ++j)
         {
-            const float a = job.partialAmplitude[j];
+            const float a = partialAmplitude[j];
             int32_t k = 0;
-            if (a == 0.0f || ! nearbyBin (job.partialBin[j], 2 * numBins, k))
+            if (a == 0.0f || ! nearbyBin (partialBin[j], 2 * numBins, k))
                 continue;
             const int32_t first = std::max (k - width, 0), last = std::min (k + width, numBins - 1);
             if (first > last || (first == k && last == k))
@@ -175,11 +177,11 @@ namespace
         if (lowest > highest)
             return { lowest, highest };
 
+        // Each bin of the span takes its draw, kept where a skirt reached it, and its mark is cleared.
         const auto span = static_cast<uint32_t> (highest - lowest + 1);
-        generator.fillBipolar (job.random, span);
         float* phase = job.phase + lowest;
-        const int32_t* reached = mark + lowest;
-        for (uint32_t i = 0; i < span; i += lanes)
+        int32_t* reached = mark + lowest;
+        generator.drawBipolar<V> (span, [phase, reached, span] (uint32_t i, V draws) noexcept
         {
             const uint32_t n = std::min (static_cast<uint32_t> (lanes), span - i);
             I m {};
@@ -188,9 +190,9 @@ namespace
             else
                 for (uint32_t l = 0; l < n; ++l)
                     m[l] = reached[i + l];
-            FastMath::put (phase, i, n, FastMath::select (m != 0, pi * FastMath::get<V> (job.random, i, n), FastMath::get<V> (phase, i, n)));
-        }
-        std::memset (mark + lowest, 0, sizeof (int32_t) * span);
+            FastMath::put (phase, i, n, FastMath::select (m != 0, pi * draws, FastMath::get<V> (phase, i, n)));
+            FastMath::put (reached, i, n, I {});
+        });
         return { lowest, highest };
     }
 
@@ -203,20 +205,27 @@ namespace
         constexpr auto lanes = static_cast<int32_t> (FastMath::lanesOf<V>);
         const int32_t blocks = 2 * job.width / lanes + 2;
         const auto end = static_cast<int32_t> (BinSpectrum::paddedSize (static_cast<uint32_t> (job.numBins)));
-        return spreadSkirts<V> (job, generator, [&] (int32_t k, float a, int32_t, int32_t) noexcept
+        // Copies of the job's pointers: the stores, made by memcpy, could otherwise change the job
+        // for all the compiler knows, and it would load them again for every block.
+        const float* const weights = job.weights;
+        const int32_t* const reach = job.reach;
+        float* const amplitude = job.amplitude;
+        int32_t* const mark = job.mark;
+        const int32_t width = job.width;
+        return spreadSkirts<V> (job, generator, [=] (int32_t k, float a, int32_t, int32_t) noexcept
         {
-            const int32_t start = (k - job.width) & -lanes;
+            const int32_t start = (k - width) & -lanes;
             const int32_t stop = std::min (start + blocks * lanes, end);
             const V height = FastMath::splat<V> (a);
             for (int32_t b = std::max (start, 0); b < stop; b += lanes)
             {
                 // Product and sum apart, so that no compiler fuses them: all lane widths round alike.
-                const V term = height * FastMath::load<V> (job.weights + (b - k));
-                FastMath::store (job.amplitude + b, FastMath::load<V> (job.amplitude + b) + term);
+                const V term = height * FastMath::load<V> (weights + (b - k));
+                FastMath::store (amplitude + b, FastMath::load<V> (amplitude + b) + term);
                 I m, r;
-                std::memcpy (&m, job.mark + b, sizeof m);
-                std::memcpy (&r, job.reach + (b - k), sizeof r);
-                FastMath::store (job.mark + b, m | r);
+                std::memcpy (&m, mark + b, sizeof m);
+                std::memcpy (&r, reach + (b - k), sizeof r);
+                FastMath::store (mark + b, m | r);
             }
         });
     }
@@ -303,7 +312,6 @@ void PartialPlacer::prepare (uint32_t numBins)
     kernelCentre = numBins + kernelPadding;
     skirtKernel.assign (2 * kernelCentre + 1, 0.0f);
     reachKernel.assign (2 * kernelCentre + 1, 0);
-    randomPhases.assign (numBins, 0.0f);
     jitteredPhases.assign (numBins, 0.0f);
     real.assign (numBins, 0.0f);
     imaginary.assign (numBins, 0.0f);
@@ -370,7 +378,7 @@ void PartialPlacer::spreadSkirts (const SpectralBuffer& frame, uint32_t count, i
     }
 
     const SpreadJob job { frame.amplitude.data(), frame.bin.data(), count, numBins, width, weights, reach,
-                          bins.amplitude.data(), bins.phase.data(), reached.data(), randomPhases.data() };
+                          bins.amplitude.data(), bins.phase.data(), reached.data() };
     const auto spread = widestLanes ? spreadSkirtsWidest : wideLanes ? spreadSkirtsWide : spreadSkirtsNarrow;
     const auto [lowest, highest] = spread (job, generator);
     if (lowest <= highest)

@@ -76,7 +76,6 @@ private:
     std::vector<float> skirtKernel;
     std::vector<int32_t> reachKernel;
     uint32_t kernelCentre = 0;
-    std::vector<float> randomPhases;
     // placeAsComplex's per-partial scratch: jittered phases, the complex values and target bins.
     std::vector<float> jitteredPhases, real, imaginary;
     std::vector<int32_t> targetBins;

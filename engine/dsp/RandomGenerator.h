@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 // The classic linear congruential generator (state * 214013 + 2531011, 15-bit output). The
 // detune table depends on its exact sequence; each user owns its own state, so the audio thread
@@ -24,51 +23,66 @@ public:
         return 2.0f * (static_cast<float> (next()) * 3.0518509e-05f) - 1.0f;
     }
 
-    // The next n values of nextBipolar(), in order, sixteen at a time: four vectors of four
-    // states, each jumping sixteen steps ahead, so that no vector waits for another.
-    void fillBipolar (float* out, uint32_t n) noexcept
+    // The next n values of nextBipolar(), in order, a vector at a time for a loop that uses them as
+    // they come: body (i, values) for i = 0, L, 2L ... below n, lane l of values being value i + l,
+    // where Values is a vector of L floats (GCC vector extensions). Lanes from n on are drawn but
+    // not taken: the state moves on by n. One vector of states jumping L steps ahead, so that a
+    // build for wide lanes takes a whole vector of draws in one multiply.
+    template <typename Values, typename Body>
+    void drawBipolar (uint32_t n, Body&& body) noexcept
     {
-        typedef uint32_t Lanes __attribute__ ((vector_size (16)));
-        typedef int32_t SignedLanes __attribute__ ((vector_size (16)));
-        typedef float Values __attribute__ ((vector_size (16)));
-        constexpr uint32_t group = 16;
+        constexpr uint32_t lanes = sizeof (Values) / sizeof (float);
+        using States = typename LanesOf<sizeof (Values)>::States;
+        using SignedStates = typename LanesOf<sizeof (Values)>::Signed;
 
-        // k + 1 steps from state s give multiplier[k] * s + increment[k] (mod 2^32).
-        Lanes multiplier[4], increment[4];
+        // Lane l: l + 1 steps from state s give multiplier[l] * s + increment[l] (mod 2^32).
+        States multiplier, increment;
         uint32_t m = 1u, c = 0u;
-        for (uint32_t k = 0; k < group; ++k)
+        for (uint32_t l = 0; l < lanes; ++l)
         {
             m *= 214013u;
             c = c * 214013u + 2531011u;
-            multiplier[k / 4][k % 4] = m;
-            increment[k / 4][k % 4] = c;
+            multiplier[l] = m;
+            increment[l] = c;
         }
-        Lanes lanes[4];
-        for (uint32_t q = 0; q < 4; ++q)
-            lanes[q] = multiplier[q] * state + increment[q];
-
-        for (uint32_t i = 0; i < n; i += group)
+        States states = multiplier * state + increment;
+        auto values = [] (States s) noexcept
         {
-            Values v[4];
-            for (uint32_t q = 0; q < 4; ++q)
-            {
-                // 15-bit values: converting them as signed is exact and has a vector instruction.
-                const SignedLanes r = (SignedLanes) ((lanes[q] >> 16) & 0x7fffu);
-                v[q] = 2.0f * (__builtin_convertvector (r, Values) * 3.0518509e-05f) - 1.0f;
-            }
-            const uint32_t count = n - i < group ? n - i : group;
-            if (count == group) // vector by vector: one wide copy of all four would stall on their stores
-                for (uint32_t q = 0; q < 4; ++q)
-                    std::memcpy (out + i + 4 * q, &v[q], sizeof v[q]);
-            else
-                for (uint32_t l = 0; l < count; ++l)
-                    out[i + l] = v[l / 4][l % 4];
-            state = lanes[(count - 1) / 4][(count - 1) % 4];
-            for (uint32_t q = 0; q < 4; ++q)
-                lanes[q] = lanes[q] * m + c;
+            // 15-bit values: converting them as signed is exact and has a vector instruction.
+            const SignedStates r = (SignedStates) ((s >> 16) & 0x7fffu);
+            return 2.0f * (__builtin_convertvector (r, Values) * 3.0518509e-05f) - 1.0f;
+        };
+        uint32_t i = 0;
+        for (; i + lanes < n; i += lanes)
+        {
+            body (i, values (states));
+            states = states * m + c;
+        }
+        if (i < n)
+        {
+            body (i, values (states));
+            state = states[n - i - 1];
         }
     }
 
 private:
+    template <unsigned bytes> struct LanesOf;
+
     uint32_t state;
+};
+
+template <> struct RandomGenerator::LanesOf<16>
+{
+    typedef uint32_t States __attribute__ ((vector_size (16)));
+    typedef int32_t Signed __attribute__ ((vector_size (16)));
+};
+template <> struct RandomGenerator::LanesOf<32>
+{
+    typedef uint32_t States __attribute__ ((vector_size (32)));
+    typedef int32_t Signed __attribute__ ((vector_size (32)));
+};
+template <> struct RandomGenerator::LanesOf<64>
+{
+    typedef uint32_t States __attribute__ ((vector_size (64)));
+    typedef int32_t Signed __attribute__ ((vector_size (64)));
 };

@@ -55,17 +55,31 @@ TEST (FastMath, LogExpAndSinCosMatchTheLibrary)
     }
 }
 
-TEST (RandomGenerator, FillingManyAtATimeContinuesTheSameSequence)
+TEST (RandomGenerator, DrawingAVectorAtATimeContinuesTheSameSequence)
 {
-    for (uint32_t n : { 1u, 4u, 7u, 15u, 16u, 17u, 33u, 4096u })
+    auto check = [] (auto lanes)
     {
-        RandomGenerator one (16242), many (16242);
-        std::vector<float> filled (n);
-        many.fillBipolar (filled.data(), n);
-        for (uint32_t i = 0; i < n; ++i)
-            ASSERT_EQ (filled[i], one.nextBipolar()) << n << " " << i;
-        EXPECT_EQ (many.next(), one.next()) << n;
-    }
+        using Values = decltype (lanes);
+        constexpr uint32_t width = sizeof (Values) / sizeof (float);
+        for (uint32_t n : { 0u, 1u, 4u, 7u, 15u, 16u, 17u, 33u, 4096u })
+        {
+            RandomGenerator one (16242), many (16242);
+            std::vector<float> drawn (n, -2.0f);
+            uint32_t calls = 0;
+            many.drawBipolar<Values> (n, [&] (uint32_t i, Values v)
+            {
+                ASSERT_EQ (i, calls++ * width) << n;
+                for (uint32_t l = 0; l < width && i + l < n; ++l)
+                    drawn[i + l] = v[l];
+            });
+            for (uint32_t i = 0; i < n; ++i)
+                ASSERT_EQ (drawn[i], one.nextBipolar()) << width << " lanes, " << n << " draws, draw " << i;
+            EXPECT_EQ (many.next(), one.next()) << width << " lanes, " << n << " draws";
+        }
+    };
+    check (FastMath::Vec {});
+    check (FastMath::WideVec {});
+    check (FastMath::WidestVec {});
 }
 
 TEST (FrameInterpolation, WeightsNeighboursAndAppliesGains)
@@ -506,7 +520,8 @@ TEST (PartialPlacer, SpreadingMatchesAddingEachSkirtAtEveryLaneWidth)
         ASSERT_LT (lowest, highest) << c.name;
         RandomGenerator expectedDraws (7);
         std::vector<float> draws (size_t (highest - lowest + 1));
-        expectedDraws.fillBipolar (draws.data(), uint32_t (draws.size()));
+        for (float& d : draws)
+            d = expectedDraws.nextBipolar();
         for (auto b = lowest; b <= highest; ++b)
             if (reached[size_t (b)])
                 phase[size_t (b)] = 3.1415927f * draws[size_t (b - lowest)];
@@ -539,7 +554,8 @@ TEST (PartialPlacer, SpreadingMatchesAddingEachSkirtAtEveryLaneWidth)
                 placer.place (frame, 0.0f, c.spread, generator, bins);
                 EXPECT_EQ (generator.next(), expectedDraws.next()) << c.name << ": one draw per bin of the span";
                 expectedDraws = RandomGenerator (7);
-                expectedDraws.fillBipolar (draws.data(), uint32_t (draws.size()));
+                for (float& d : draws)
+                    d = expectedDraws.nextBipolar();
 
                 double scale = 0.0, peak = 0.0;
                 for (int b = 0; b < numBins; ++b)
