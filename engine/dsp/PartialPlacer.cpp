@@ -15,6 +15,10 @@ namespace
     constexpr float twoPi = 6.2831855f;
     constexpr float internalRate = 44100.0f;
 
+    // Kernel entries beyond either end of the skirt: the reach of a block started below the skirt
+    // and of the one block more that every partial's loop runs.
+    constexpr uint32_t kernelPadding = 2 * BinSpectrum::blockLanes;
+
     // The bin a partial lands in, or -1 when it lies outside [0, numBins) (or is not a number).
     inline int32_t binIndex (float bin, int32_t numBins) noexcept
     {
@@ -22,27 +26,30 @@ namespace
         return (x >= 0.0f && x < static_cast<float> (numBins)) ? static_cast<int32_t> (x) : -1;
     }
 
-    // Sums of squares of x[0 ... n) in four lanes; four sums at a time, so that the additions
+    // The sum of squares of x[0 ... n), on lanes of V; four sums at a time, so that the additions
     // need not wait for each other.
-    inline FastMath::Vec sumOfSquares (const float* x, uint32_t n) noexcept
+    template <typename V>
+    FASTMATH_INLINE float sumOfSquares (const float* x, uint32_t n) noexcept
     {
-        using FastMath::load;
-        constexpr uint32_t lanes = FastMath::lanes;
-        FastMath::Vec sums[4] = { FastMath::splat (0.0f), FastMath::splat (0.0f), FastMath::splat (0.0f), FastMath::splat (0.0f) };
+        constexpr uint32_t lanes = FastMath::lanesOf<V>;
+        V sums[4] = { FastMath::splat<V> (0.0f), FastMath::splat<V> (0.0f), FastMath::splat<V> (0.0f), FastMath::splat<V> (0.0f) };
         uint32_t i = 0;
         for (; i + 4 * lanes <= n; i += 4 * lanes)
             for (uint32_t s = 0; s < 4; ++s)
             {
-                const FastMath::Vec v = load (x + i + s * lanes);
+                const V v = FastMath::load<V> (x + i + s * lanes);
                 sums[s] += v * v;
             }
-        for (; i + lanes <= n; i += lanes)
+        for (; i < n; i += lanes)
         {
-            const FastMath::Vec v = load (x + i);
+            const V v = FastMath::get<V> (x, i, std::min (lanes, n - i));
             sums[0] += v * v;
         }
-        const FastMath::Vec tail = FastMath::loadPartial (x + i, n - i);
-        return (sums[0] + sums[1]) + (sums[2] + sums[3]) + tail * tail;
+        const V total = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+        float sum = 0.0f;
+        for (uint32_t l = 0; l < lanes; ++l)
+            sum += total[l];
+        return sum;
     }
 
     // Whether a partial's bin lies within limit of bin 0, and the bin it is in: for spreading, which
@@ -122,43 +129,71 @@ namespace
     {
         toComplex<FastMath::WideVec> (amplitude, phase, bin, count, numBins, re, im, k);
     }
-    // What spreading works on: the frame's partials, the skirt as kernels (the weight and reach, all
-    // bits set, of offset o within the skirt at weights[o] and reach[o], zero for kernelPadding
-    // beyond either end), and the bins and their marks.
+    // What spreading works on: the frame's partials; the skirt, as its offsets' fractions of its
+    // reach at skirt[1 ... width], which become their weights, and as kernels (the weight and
+    // reach, all bits set, of offset o within the skirt at weights[o] and reach[o], zero for
+    // kernelPadding beyond either end, with room for it); the bins and their marks.
     struct SpreadJob
     {
         const float* partialAmplitude;
         const float* partialBin;
         uint32_t count;
         int32_t numBins, width;
-        const float* weights;
-        const int32_t* reach;
-        float* amplitude;
-        float* phase;
+        float* skirt;
+        float* weights;
+        int32_t* reach;
+        BinSpectrum* bins;
         int32_t* mark;
     };
 
-    // Adds the skirt of every sounding partial onto the bins and marks the bins it reaches, then
-    // gives the bins from the lowest to the highest reached one random phase each, kept where a
-    // skirt reached. Returns that span, lowest > highest when none. Each bin takes the partials'
-    // terms in partial order, as adding the skirts one by one would, whatever addSkirt's lanes.
+    // The skirt's weights, the raised cosine of each offset's fraction, and its kernels.
+    template <typename V>
+    FASTMATH_INLINE void makeKernels (const SpreadJob& job) noexcept
+    {
+        constexpr uint32_t lanes = FastMath::lanesOf<V>;
+        float* const x = job.skirt + 1;
+        const auto width = static_cast<uint32_t> (job.width);
+        for (uint32_t j = 0; j < width; j += lanes)
+        {
+            const uint32_t n = std::min (lanes, width - j);
+            V s, c;
+            FastMath::sinCos (twoPi * FastMath::get<V> (x, j, n), s, c);
+            FastMath::put (x, j, n, (1.0f + c) * 0.5f);
+        }
+        float* const weights = job.weights;
+        int32_t* const reach = job.reach;
+        const int32_t extent = job.width + static_cast<int32_t> (kernelPadding);
+        std::fill (weights - extent, weights + extent + 1, 0.0f);
+        std::fill (reach - extent, reach + extent + 1, 0);
+        for (int32_t o = 1; o <= job.width; ++o)
+        {
+            weights[o] = weights[-o] = job.skirt[o];
+            reach[o] = reach[-o] = -1;
+        }
+    }
+
+    // Makes the kernels, adds the skirt of every sounding partial onto the bins and marks the bins
+    // it reaches, then gives the bins from the lowest to the highest reached one random phase each,
+    // kept where a skirt reached, and widens the bins' range to that span. Returns the energy of
+    // the bins' range. Each bin takes the partials' terms in partial order, as adding the skirts
+    // one by one would, whatever addSkirt's lanes.
     //
     // addSkirt (k, a, first, last) adds a partial's skirt, a * weights[b - k] and reach[b - k]
     // for the bins b in [first, last], but may add more: the kernels are zero outside the skirt.
     // What lands beyond the last bin, up to numBins rounded up to whole blocks, is cleared.
     template <typename V, typename AddSkirt>
-    FASTMATH_INLINE std::pair<int32_t, int32_t> spreadSkirts (const SpreadJob& job, RandomGenerator& generator,
-                                                              AddSkirt&& addSkirt) noexcept
+    FASTMATH_INLINE float spreadSkirts (const SpreadJob& job, RandomGenerator& generator, AddSkirt&& addSkirt) noexcept
     {
         using I = FastMath::IntOf<V>;
         constexpr auto lanes = static_cast<int32_t> (FastMath::lanesOf<V>);
+        makeKernels<V> (job);
         const int32_t numBins = job.numBins, width = job.width;
         const auto end = static_cast<int32_t> (BinSpectrum::paddedSize (static_cast<uint32_t> (numBins)));
         const float* const partialAmplitude = job.partialAmplitude;
         const float* const partialBin = job.partialBin;
         const uint32_t count = job.count;
         int32_t lowest = numBins, highest = -1;
-        for (uint32_t j = 0; j < count; ++j)
+        for (uint32_t j = 0; width > 0 && j < count; ++j)
         {
             const float a = partialAmplitude[j];
             int32_t k = 0;
@@ -171,35 +206,37 @@ namespace
             highest = std::max (highest, last == k ? k - 1 : last);
             addSkirt (k, a, first, last);
         }
-        int32_t* mark = job.mark;
-        std::fill (job.amplitude + numBins, job.amplitude + end, 0.0f);
+        BinSpectrum& bins = *job.bins;
+        int32_t* const mark = job.mark;
+        std::fill (bins.amplitude.data() + numBins, bins.amplitude.data() + end, 0.0f);
         std::fill (mark + numBins, mark + end, 0);
-        if (lowest > highest)
-            return { lowest, highest };
-
-        // Each bin of the span takes its draw, kept where a skirt reached it, and its mark is cleared.
-        const auto span = static_cast<uint32_t> (highest - lowest + 1);
-        float* phase = job.phase + lowest;
-        int32_t* reached = mark + lowest;
-        generator.drawBipolar<V> (span, [phase, reached, span] (uint32_t i, V draws) noexcept
+        if (lowest <= highest)
         {
-            const uint32_t n = std::min (static_cast<uint32_t> (lanes), span - i);
-            I m {};
-            if (n == static_cast<uint32_t> (lanes))
-                std::memcpy (&m, reached + i, sizeof m);
-            else
-                for (uint32_t l = 0; l < n; ++l)
-                    m[l] = reached[i + l];
-            FastMath::put (phase, i, n, FastMath::select (m != 0, pi * draws, FastMath::get<V> (phase, i, n)));
-            FastMath::put (reached, i, n, I {});
-        });
-        return { lowest, highest };
+            // Each bin of the span takes its draw, kept where a skirt reached it, and its mark is cleared.
+            const auto span = static_cast<uint32_t> (highest - lowest + 1);
+            float* const phase = bins.phase.data() + lowest;
+            int32_t* const reached = mark + lowest;
+            generator.drawBipolar<V> (span, [phase, reached, span] (uint32_t i, V draws) noexcept
+            {
+                const uint32_t n = std::min (static_cast<uint32_t> (lanes), span - i);
+                I m {};
+                if (n == static_cast<uint32_t> (lanes))
+                    std::memcpy (&m, reached + i, sizeof m);
+                else
+                    for (uint32_t l = 0; l < n; ++l)
+                        m[l] = reached[i + l];
+                FastMath::put (phase, i, n, FastMath::select (m != 0, pi * draws, FastMath::get<V> (phase, i, n)));
+                FastMath::put (reached, i, n, I {});
+            });
+            bins.include (static_cast<uint32_t> (lowest), static_cast<uint32_t> (highest) + 1);
+        }
+        return bins.isEmpty() ? 0.0f : sumOfSquares<V> (bins.amplitude.data() + bins.low, bins.high - bins.low);
     }
 
     // The skirts over whole blocks of bins aligned to the lanes, the same number of blocks for every
     // partial but at the spectrum's ends, so that the loop's length is a constant.
     template <typename V>
-    FASTMATH_INLINE std::pair<int32_t, int32_t> spreadSkirtsInBlocks (const SpreadJob& job, RandomGenerator& generator) noexcept
+    FASTMATH_INLINE float spreadSkirtsInBlocks (const SpreadJob& job, RandomGenerator& generator) noexcept
     {
         using I = FastMath::IntOf<V>;
         constexpr auto lanes = static_cast<int32_t> (FastMath::lanesOf<V>);
@@ -209,7 +246,7 @@ namespace
         // for all the compiler knows, and it would load them again for every block.
         const float* const weights = job.weights;
         const int32_t* const reach = job.reach;
-        float* const amplitude = job.amplitude;
+        float* const amplitude = job.bins->amplitude.data();
         int32_t* const mark = job.mark;
         const int32_t width = job.width;
         return spreadSkirts<V> (job, generator, [=] (int32_t k, float a, int32_t, int32_t) noexcept
@@ -219,7 +256,6 @@ namespace
             const V height = FastMath::splat<V> (a);
             for (int32_t b = std::max (start, 0); b < stop; b += lanes)
             {
-                // Product and sum apart, so that no compiler fuses them: all lane widths round alike.
                 const V term = height * FastMath::load<V> (weights + (b - k));
                 FastMath::store (amplitude + b, FastMath::load<V> (amplitude + b) + term);
                 I m, r;
@@ -230,41 +266,35 @@ namespace
         });
     }
 
+    // This file is built without fused multiply-adds, so that the forms for every lane width round
+    // alike (the narrow ones cannot fuse), from the skirts' weights to the terms added into a bin.
+
     // The four-lane form adds each skirt over just its bins, a loop left to the vectoriser, which
     // blocks of four would take twice as many steps as; the loader picks its AVX2 build where it can.
     FASTMATH_AVX2_CLONES
-    std::pair<int32_t, int32_t> spreadSkirtsNarrow (const SpreadJob& job, RandomGenerator& generator) noexcept
+    float spreadSkirtsNarrow (const SpreadJob& job, RandomGenerator& generator) noexcept
     {
         return spreadSkirts<FastMath::Vec> (job, generator, [&job] (int32_t k, float a, int32_t first, int32_t last) noexcept
         {
-            float* __restrict amplitude = job.amplitude + first;
+            float* __restrict amplitude = job.bins->amplitude.data() + first;
             int32_t* __restrict mark = job.mark + first;
             const float* __restrict weights = job.weights + (first - k);
             const int32_t* __restrict reach = job.reach + (first - k);
             const auto n = static_cast<uint32_t> (last - first + 1);
             for (uint32_t i = 0; i < n; ++i)
             {
-                const float term = a * weights[i];
-                amplitude[i] += term;
+                amplitude[i] += a * weights[i];
                 mark[i] |= reach[i];
             }
         });
     }
 
-    // GCC would fuse the skirt terms' products and sums where the lanes have FMA (clang fuses only
-    // within one expression), and the lane widths would round apart.
-#if defined (__clang__)
- #define UNFUSED
-#else
- #define UNFUSED __attribute__ ((optimize ("fp-contract=off")))
-#endif
-
-    FASTMATH_WIDE UNFUSED std::pair<int32_t, int32_t> spreadSkirtsWide (const SpreadJob& job, RandomGenerator& generator) noexcept
+    FASTMATH_WIDE float spreadSkirtsWide (const SpreadJob& job, RandomGenerator& generator) noexcept
     {
         return spreadSkirtsInBlocks<FastMath::WideVec> (job, generator);
     }
 
-    FASTMATH_WIDEST UNFUSED std::pair<int32_t, int32_t> spreadSkirtsWidest (const SpreadJob& job, RandomGenerator& generator) noexcept
+    FASTMATH_WIDEST float spreadSkirtsWidest (const SpreadJob& job, RandomGenerator& generator) noexcept
     {
         return spreadSkirtsInBlocks<FastMath::WidestVec> (job, generator);
     }
@@ -338,51 +368,18 @@ void PartialPlacer::spreadPartials (const SpectralBuffer& frame, float spread, f
     if (step < 1.0f)
         for (float x = step; x < 1.0f && width < numBins; x += step)
             skirt[static_cast<size_t> (++width)] = x;
-    // The raised cosine of each offset's x, four at a time.
-    float* weights = skirt.data() + 1;
-    FastMath::forLanes (static_cast<uint32_t> (width), [weights] (uint32_t j, uint32_t n) noexcept
-    {
-        FastMath::Vec s, c;
-        FastMath::sinCos (twoPi * FastMath::get (weights, j, n), s, c);
-        FastMath::put (weights, j, n, (1.0f + c) * 0.5f);
-    });
-    if (width > 0)
-        spreadSkirts (frame, count, numBins, width, generator, bins);
 
-    const FastMath::Vec partialEnergy = sumOfSquares (frame.amplitude.data(), count);
-    float* range = bins.amplitude.data() + bins.low;
-    const uint32_t rangeSize = bins.isEmpty() ? 0 : bins.high - bins.low;
-    const FastMath::Vec binEnergy = sumOfSquares (range, rangeSize);
-    const float p = partialEnergy[0] + partialEnergy[1] + partialEnergy[2] + partialEnergy[3] + leftOutEnergy;
-    const float q = binEnergy[0] + binEnergy[1] + binEnergy[2] + binEnergy[3];
+    const SpreadJob job { frame.amplitude.data(), frame.bin.data(), count, numBins, width, skirt.data(),
+                          skirtKernel.data() + kernelCentre, reachKernel.data() + kernelCentre, &bins, reached.data() };
+    const auto spreadSkirts = widestLanes ? spreadSkirtsWidest : wideLanes ? spreadSkirtsWide : spreadSkirtsNarrow;
+    const float q = spreadSkirts (job, generator);
+    const float p = sumOfSquares<FastMath::Vec> (frame.amplitude.data(), count) + leftOutEnergy;
     if (! (q > 0.0f))
         return;
     const float scale = std::sqrt (p / q);
     if (! std::isfinite (scale))
         return;
     bins.gain = scale;
-}
-
-void PartialPlacer::spreadSkirts (const SpectralBuffer& frame, uint32_t count, int32_t numBins, int32_t width,
-                                  RandomGenerator& generator, BinSpectrum& bins) noexcept
-{
-    float* weights = skirtKernel.data() + kernelCentre;
-    int32_t* reach = reachKernel.data() + kernelCentre;
-    const int32_t extent = width + static_cast<int32_t> (kernelPadding);
-    std::fill (weights - extent, weights + extent + 1, 0.0f);
-    std::fill (reach - extent, reach + extent + 1, 0);
-    for (int32_t o = 1; o <= width; ++o)
-    {
-        weights[o] = weights[-o] = skirt[static_cast<size_t> (o)];
-        reach[o] = reach[-o] = -1;
-    }
-
-    const SpreadJob job { frame.amplitude.data(), frame.bin.data(), count, numBins, width, weights, reach,
-                          bins.amplitude.data(), bins.phase.data(), reached.data() };
-    const auto spread = widestLanes ? spreadSkirtsWidest : wideLanes ? spreadSkirtsWide : spreadSkirtsNarrow;
-    const auto [lowest, highest] = spread (job, generator);
-    if (lowest <= highest)
-        bins.include (static_cast<uint32_t> (lowest), static_cast<uint32_t> (highest) + 1);
 }
 
 void PartialPlacer::place (const SpectralBuffer& frame, float jitter, float spread,

@@ -61,16 +61,10 @@ public:
 private:
     void spreadPartials (const SpectralBuffer& frame, float spread, float leftOutEnergy,
                          RandomGenerator& generator, BinSpectrum& bins) noexcept;
-    void spreadSkirts (const SpectralBuffer& frame, uint32_t count, int32_t numBins, int32_t width,
-                       RandomGenerator& generator, BinSpectrum& bins) noexcept;
-
-    // Kernel entries beyond either end of the skirt: the reach of a block started below the skirt
-    // and of the one block more that every partial's loop runs.
-    static constexpr uint32_t kernelPadding = 2 * BinSpectrum::blockLanes;
 
     uint32_t fftSize;
     uint32_t binCount = 0;
-    std::vector<float> skirt;     // weight of offset o at skirt[o]
+    std::vector<float> skirt;     // offset o's fraction of the skirt's reach, then its weight, at skirt[o]
     std::vector<int32_t> reached; // all bits set where a skirt reaches the bin, cleared after use
     // Weight and reach (all bits set) of offset o within the skirt at kernelCentre + o, else zero.
     std::vector<float> skirtKernel;
