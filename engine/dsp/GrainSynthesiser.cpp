@@ -29,17 +29,21 @@ namespace
         FastMath::store (x + 16, __builtin_shufflevector (re, im, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31));
     }
 
-    // x[2k], x[2k + 1] = amplitude[k] * gain * (cos, sin) (phase[k]) for k in [0, n).
+    // x[2k], x[2k + 1] = amplitude[k] * gain * (cos, sin) (phase[k]) for k in [0, n), and
+    // amplitude[k] and phase[k] zero: clearing them as they are read costs no pass of its own.
     template <typename V>
-    FASTMATH_INLINE void polarToComplex (const float* amplitude, float gain, const float* phase, float* x, uint32_t n) noexcept
+    FASTMATH_INLINE void polarToComplex (float* amplitude, float gain, float* phase, float* x, uint32_t n) noexcept
     {
         constexpr uint32_t lanes = FastMath::lanesOf<V>;
+        const V zero = FastMath::splat<V> (0.0f);
         uint32_t k = 0;
         for (; k + lanes <= n; k += lanes)
         {
             V s, c;
             FastMath::sinCos (FastMath::load<V> (phase + k), s, c);
             const V a = FastMath::load<V> (amplitude + k) * gain;
+            FastMath::store (amplitude + k, zero);
+            FastMath::store (phase + k, zero);
             interleave (a * c, a * s, x + 2 * k);
         }
         if (k < n)
@@ -47,6 +51,8 @@ namespace
             V s, c;
             FastMath::sinCos (FastMath::loadPartial<V> (phase + k, n - k), s, c);
             const V a = FastMath::loadPartial<V> (amplitude + k, n - k) * gain;
+            FastMath::storePartial (amplitude + k, zero, n - k);
+            FastMath::storePartial (phase + k, zero, n - k);
             const V re = a * c, im = a * s;
             for (uint32_t l = 0; l < n - k; ++l)
             {
@@ -56,17 +62,17 @@ namespace
         }
     }
 
-    void polarToComplexNarrow (const float* amplitude, float gain, const float* phase, float* x, uint32_t n) noexcept
+    void polarToComplexNarrow (float* amplitude, float gain, float* phase, float* x, uint32_t n) noexcept
     {
         polarToComplex<Vec> (amplitude, gain, phase, x, n);
     }
 
-    FASTMATH_WIDE void polarToComplexWide (const float* amplitude, float gain, const float* phase, float* x, uint32_t n) noexcept
+    FASTMATH_WIDE void polarToComplexWide (float* amplitude, float gain, float* phase, float* x, uint32_t n) noexcept
     {
         polarToComplex<WideVec> (amplitude, gain, phase, x, n);
     }
 
-    FASTMATH_WIDEST void polarToComplexWidest (const float* amplitude, float gain, const float* phase, float* x, uint32_t n) noexcept
+    FASTMATH_WIDEST void polarToComplexWidest (float* amplitude, float gain, float* phase, float* x, uint32_t n) noexcept
     {
         polarToComplex<FastMath::WidestVec> (amplitude, gain, phase, x, n);
     }
@@ -145,7 +151,7 @@ void GrainSynthesiser::synthesise (BinSpectrum& bins, float* overlap, float* out
     std::fill (x + 2 * high, x + 2 * (fftSize / 2 + 1), 0.0f);
     const auto convert = widestLanes ? polarToComplexWidest : wideLanes ? polarToComplexWide : polarToComplexNarrow;
     convert (bins.amplitude.data() + low, bins.gain, bins.phase.data() + low, x + 2 * low, high - low);
-    bins.clear();
+    bins.clearBeside (low, high);
     synthesise (overlap, out);
 }
 

@@ -325,10 +325,18 @@ void BinSpectrum::include (uint32_t first, uint32_t end) noexcept
 
 void BinSpectrum::clear() noexcept
 {
+    clearBeside (high, high);
+}
+
+void BinSpectrum::clearBeside (uint32_t first, uint32_t end) noexcept
+{
     if (! isEmpty())
     {
-        std::fill (amplitude.begin() + low, amplitude.begin() + high, 0.0f);
-        std::fill (phase.begin() + low, phase.begin() + high, 0.0f);
+        const uint32_t below = std::clamp (first, low, high), above = std::clamp (end, below, high);
+        std::fill (amplitude.begin() + low, amplitude.begin() + below, 0.0f);
+        std::fill (amplitude.begin() + above, amplitude.begin() + high, 0.0f);
+        std::fill (phase.begin() + low, phase.begin() + below, 0.0f);
+        std::fill (phase.begin() + above, phase.begin() + high, 0.0f);
     }
     low = high = 0;
     gain = 1.0f;

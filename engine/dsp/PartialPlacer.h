@@ -27,6 +27,8 @@ struct BinSpectrum
     bool isEmpty() const noexcept { return low >= high; }
     // All amplitudes and phases zero, and gain 1.
     void clear() noexcept;
+    // The same, where those of the bins [first, end) are zero already.
+    void clearBeside (uint32_t first, uint32_t end) noexcept;
 
 private:
     uint32_t count = 0;
