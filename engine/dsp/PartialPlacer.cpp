@@ -8,6 +8,7 @@
 #include <utility>
 #include <cstring>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -130,9 +131,9 @@ namespace
         toComplex<FastMath::WideVec> (amplitude, phase, bin, count, numBins, re, im, k);
     }
     // What spreading works on: the frame's partials; the skirt, as its offsets' fractions of its
-    // reach at skirt[1 ... width], which become their weights, and as kernels (the weight and
-    // reach, all bits set, of offset o within the skirt at weights[o] and reach[o], zero for
-    // kernelPadding beyond either end, with room for it); the bins and their marks.
+    // reach at skirt[1 ... width], which become their weights, and as a kernel (the weight of
+    // offset o within the skirt at weights[o], +0 outside it, for kernelPadding beyond either end,
+    // with room for it); the bins and their marks.
     struct SpreadJob
     {
         const float* partialAmplitude;
@@ -141,15 +142,17 @@ namespace
         int32_t numBins, width;
         float* skirt;
         float* weights;
-        int32_t* reach;
         BinSpectrum* bins;
         int32_t* mark;
     };
 
-    // The skirt's weights, the raised cosine of each offset's fraction, and its kernels.
+    // The skirt's weights, the raised cosine of each offset's fraction, and its kernel. A weight
+    // that comes out +0 is kept as -0, which adds the same: a bin's mark, the bits of the weights
+    // that reached it, is then set exactly where a skirt reached.
     template <typename V>
     FASTMATH_INLINE void makeKernels (const SpreadJob& job) noexcept
     {
+        using I = FastMath::IntOf<V>;
         constexpr uint32_t lanes = FastMath::lanesOf<V>;
         float* const x = job.skirt + 1;
         const auto width = static_cast<uint32_t> (job.width);
@@ -158,18 +161,15 @@ namespace
             const uint32_t n = std::min (lanes, width - j);
             V s, c;
             FastMath::sinCos (twoPi * FastMath::get<V> (x, j, n), s, c);
-            FastMath::put (x, j, n, (1.0f + c) * 0.5f);
+            const V w = (1.0f + c) * 0.5f;
+            const I signBit = (w == 0.0f) & std::numeric_limits<int32_t>::min();
+            FastMath::put (x, j, n, (V) ((I) w | signBit));
         }
         float* const weights = job.weights;
-        int32_t* const reach = job.reach;
         const int32_t extent = job.width + static_cast<int32_t> (kernelPadding);
         std::fill (weights - extent, weights + extent + 1, 0.0f);
-        std::fill (reach - extent, reach + extent + 1, 0);
         for (int32_t o = 1; o <= job.width; ++o)
-        {
             weights[o] = weights[-o] = job.skirt[o];
-            reach[o] = reach[-o] = -1;
-        }
     }
 
     // Makes the kernels, adds the skirt of every sounding partial onto the bins and marks the bins
@@ -178,8 +178,8 @@ namespace
     // the bins' range. Each bin takes the partials' terms in partial order, as adding the skirts
     // one by one would, whatever addSkirt's lanes.
     //
-    // addSkirt (k, a, first, last) adds a partial's skirt, a * weights[b - k] and reach[b - k]
-    // for the bins b in [first, last], but may add more: the kernels are zero outside the skirt.
+    // addSkirt (k, a, first, last) adds a partial's skirt, a * weights[b - k], and its bits to
+    // the marks, for the bins b in [first, last], but may add more: the kernel is +0 outside the skirt.
     // What lands beyond the last bin, up to numBins rounded up to whole blocks, is cleared.
     template <typename V, typename AddSkirt>
     FASTMATH_INLINE float spreadSkirts (const SpreadJob& job, RandomGenerator& generator, AddSkirt&& addSkirt) noexcept
@@ -245,7 +245,6 @@ namespace
         // Copies of the job's pointers: the stores, made by memcpy, could otherwise change the job
         // for all the compiler knows, and it would load them again for every block.
         const float* const weights = job.weights;
-        const int32_t* const reach = job.reach;
         float* const amplitude = job.bins->amplitude.data();
         int32_t* const mark = job.mark;
         const int32_t width = job.width;
@@ -256,12 +255,11 @@ namespace
             const V height = FastMath::splat<V> (a);
             for (int32_t b = std::max (start, 0); b < stop; b += lanes)
             {
-                const V term = height * FastMath::load<V> (weights + (b - k));
-                FastMath::store (amplitude + b, FastMath::load<V> (amplitude + b) + term);
-                I m, r;
+                const V weight = FastMath::load<V> (weights + (b - k));
+                FastMath::store (amplitude + b, FastMath::load<V> (amplitude + b) + height * weight);
+                I m;
                 std::memcpy (&m, mark + b, sizeof m);
-                std::memcpy (&r, reach + (b - k), sizeof r);
-                FastMath::store (mark + b, m | r);
+                FastMath::store (mark + b, m | (I) weight);
             }
         });
     }
@@ -279,12 +277,13 @@ namespace
             float* __restrict amplitude = job.bins->amplitude.data() + first;
             int32_t* __restrict mark = job.mark + first;
             const float* __restrict weights = job.weights + (first - k);
-            const int32_t* __restrict reach = job.reach + (first - k);
             const auto n = static_cast<uint32_t> (last - first + 1);
             for (uint32_t i = 0; i < n; ++i)
             {
                 amplitude[i] += a * weights[i];
-                mark[i] |= reach[i];
+                int32_t bits;
+                std::memcpy (&bits, weights + i, sizeof bits);
+                mark[i] |= bits;
             }
         });
     }
@@ -349,7 +348,6 @@ void PartialPlacer::prepare (uint32_t numBins)
     reached.assign (BinSpectrum::paddedSize (numBins), 0);
     kernelCentre = numBins + kernelPadding;
     skirtKernel.assign (2 * kernelCentre + 1, 0.0f);
-    reachKernel.assign (2 * kernelCentre + 1, 0);
     jitteredPhases.assign (numBins, 0.0f);
     real.assign (numBins, 0.0f);
     imaginary.assign (numBins, 0.0f);
@@ -378,7 +376,7 @@ void PartialPlacer::spreadPartials (const SpectralBuffer& frame, float spread, f
             skirt[static_cast<size_t> (++width)] = x;
 
     const SpreadJob job { frame.amplitude.data(), frame.bin.data(), count, numBins, width, skirt.data(),
-                          skirtKernel.data() + kernelCentre, reachKernel.data() + kernelCentre, &bins, reached.data() };
+                          skirtKernel.data() + kernelCentre, &bins, reached.data() };
     const auto spreadSkirts = widestLanes ? spreadSkirtsWidest : wideLanes ? spreadSkirtsWide : spreadSkirtsNarrow;
     const float q = spreadSkirts (job, generator);
     const float p = sumOfSquares<FastMath::Vec> (frame.amplitude.data(), count) + leftOutEnergy;

@@ -67,10 +67,9 @@ private:
     uint32_t fftSize;
     uint32_t binCount = 0;
     std::vector<float> skirt;     // offset o's fraction of the skirt's reach, then its weight, at skirt[o]
-    std::vector<int32_t> reached; // all bits set where a skirt reaches the bin, cleared after use
-    // Weight and reach (all bits set) of offset o within the skirt at kernelCentre + o, else zero.
+    std::vector<int32_t> reached; // not zero where a skirt reaches the bin, cleared after use
+    // Weight of offset o within the skirt at kernelCentre + o (never +0), else +0.
     std::vector<float> skirtKernel;
-    std::vector<int32_t> reachKernel;
     uint32_t kernelCentre = 0;
     // placeAsComplex's per-partial scratch: jittered phases, the complex values and target bins.
     std::vector<float> jitteredPhases, real, imaginary;
