@@ -5,11 +5,13 @@
 #include "engine/tonecolor/SpectralBuffer.h"
 
 #include <algorithm>
-#include <utility>
 #include <cstring>
 #include <cmath>
 #include <limits>
 
+// Built without fused multiply-adds (engine/CMakeLists.txt), so that the spreading forms of every
+// lane width round alike, from the skirt's weights to the terms added into a bin: the narrow ones
+// cannot fuse.
 namespace
 {
     constexpr float pi = 3.1415927f;
@@ -172,7 +174,7 @@ namespace
             weights[o] = weights[-o] = job.skirt[o];
     }
 
-    // Makes the kernels, adds the skirt of every sounding partial onto the bins and marks the bins
+    // Makes the kernel, adds the skirt of every sounding partial onto the bins and marks the bins
     // it reaches, then gives the bins from the lowest to the highest reached one random phase each,
     // kept where a skirt reached, and widens the bins' range to that span. Returns the energy of
     // the bins' range. Each bin takes the partials' terms in partial order, as adding the skirts
@@ -263,9 +265,6 @@ namespace
             }
         });
     }
-
-    // This file is built without fused multiply-adds, so that the forms for every lane width round
-    // alike (the narrow ones cannot fuse), from the skirts' weights to the terms added into a bin.
 
     // The four-lane form adds each skirt over just its bins, a loop left to the vectoriser, which
     // blocks of four would take twice as many steps as; the loader picks its AVX2 build where it can.
@@ -377,8 +376,8 @@ void PartialPlacer::spreadPartials (const SpectralBuffer& frame, float spread, f
 
     const SpreadJob job { frame.amplitude.data(), frame.bin.data(), count, numBins, width, skirt.data(),
                           skirtKernel.data() + kernelCentre, &bins, reached.data() };
-    const auto spreadSkirts = widestLanes ? spreadSkirtsWidest : wideLanes ? spreadSkirtsWide : spreadSkirtsNarrow;
-    const float q = spreadSkirts (job, generator);
+    const auto spreadOnLanes = widestLanes ? spreadSkirtsWidest : wideLanes ? spreadSkirtsWide : spreadSkirtsNarrow;
+    const float q = spreadOnLanes (job, generator);
     const float p = sumOfSquares<FastMath::Vec> (frame.amplitude.data(), count) + leftOutEnergy;
     if (! (q > 0.0f))
         return;
