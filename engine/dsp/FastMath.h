@@ -215,11 +215,12 @@ namespace FastMath
         pc = pc * z - 1.388731625493765e-3f;
         pc = pc * z + 4.166664568298827e-2f;
         const V cr = pc * z * z - 0.5f * z + 1.0f;
-        const I swap = (j & 1) != 0;
+        // Bits tested for being set rather than clear: without AVX-512, "not equal" takes one step more.
+        const I swap = (j & 1) == 1;
         const V sv = select (swap, cr, sr);
         const V cv = select (swap, sr, cr);
-        s = select ((j & 2) != 0, -sv, sv);
-        c = select (((j + 1) & 2) != 0, -cv, cv);
+        s = select ((j & 2) == 2, -sv, sv);
+        c = select (((j + 1) & 2) == 2, -cv, cv);
     }
 
     inline float log (float x) noexcept { return log (splat (x))[0]; }
