@@ -79,6 +79,7 @@ namespace
         const float* partialPhase = frame.phase.data();
         float* amplitude = bins.amplitude.data();
         float* phase = bins.phase.data();
+        int32_t low = numBins, high = 0;
         for (uint32_t j = 0; j < count; ++j)
         {
             const float a = partialAmplitude[j];
@@ -90,8 +91,11 @@ namespace
             amplitude[static_cast<size_t> (k)] = a;
             const float offset = jittered ? jitterScale * generator.nextBipolar() : 0.0f;
             phase[static_cast<size_t> (k)] = partialPhase[j] + offset;
-            bins.include (static_cast<uint32_t> (k), static_cast<uint32_t> (k) + 1);
+            low = std::min (low, k);
+            high = std::max (high, k + 1);
         }
+        if (low < high)
+            bins.include (static_cast<uint32_t> (low), static_cast<uint32_t> (high));
     }
 
     // For partials [0, count): amplitude times (cos, sin) (phase) into re and im, and the bin
