@@ -140,6 +140,26 @@ namespace FastMath
         return index >= static_cast<int32_t> (n);
     }
 
+    // As get and put, but where whole says that p has room for a whole vector from j, a partial
+    // vector takes one load (and store) of all lanes, those from n on masked, instead of a step per
+    // lane. The lanes from n on read as zero and keep what p held.
+    template <typename V> FASTMATH_INLINE V get (const float* p, uint32_t j, uint32_t n, bool whole) noexcept
+    {
+        if (n == lanesOf<V>)
+            return load<V> (p + j);
+        return whole ? select (lanesFrom<V> (n), splat<V> (0.0f), load<V> (p + j)) : loadPartial<V> (p + j, n);
+    }
+
+    template <typename V> FASTMATH_INLINE void put (float* p, uint32_t j, uint32_t n, V v, bool whole) noexcept
+    {
+        if (n == lanesOf<V>)
+            store (p + j, v);
+        else if (whole)
+            store (p + j, select (lanesFrom<V> (n), load<V> (p + j), v));
+        else
+            storePartial (p + j, v, n);
+    }
+
     // Rounds to the nearest integer, halves away from zero.
     template <typename V> FASTMATH_INLINE IntOf<V> roundToInt (V x) noexcept
     {

@@ -30,11 +30,19 @@ namespace
         return 1.0f + y * (1.0f + y * (0.5f + y * (0.16666667f + y * 0.041666668f)));
     }
 
-    // Partials [j, j + lanes) of the merge; lanes may be fewer than a vector holds.
-    template <typename V>
-    FASTMATH_INLINE void mergeLanes (const SourceMerger::Entry* entries, uint32_t n, SpectralBuffer& out,
-                                     uint32_t j, uint32_t lanes) noexcept
+    // How many partials from 0 every array of f has room for.
+    uint32_t roomOf (const SpectralBuffer& f) noexcept
     {
+        return static_cast<uint32_t> (std::min ({ f.amplitude.size(), f.phase.size(), f.omega.size(), f.bin.size() }));
+    }
+
+    // Partials [j, j + lanes) of the merge; lanes may be fewer than a vector holds. room[k] is
+    // roomOf entry k, outRoom that of out.
+    template <typename V>
+    FASTMATH_INLINE void mergeLanes (const SourceMerger::Entry* entries, const uint32_t* room, uint32_t n, SpectralBuffer& out,
+                                     uint32_t outRoom, uint32_t j, uint32_t lanes) noexcept
+    {
+        constexpr uint32_t width = FastMath::lanesOf<V>;
         const V zero = FastMath::splat<V> (0.0f), one = FastMath::splat<V> (1.0f);
         const V logFloor = FastMath::splat<V> (FastMath::log (SourceMerger::floorAmplitude));
         const SpectralBuffer& first = *entries[0].frame;
@@ -49,11 +57,12 @@ namespace
             if (j >= f.count)
                 continue;
             const uint32_t m = std::min (lanes, f.count - j);
-            const V a = get<V> (f.amplitude.data(), j, m);
+            const bool whole = j + width <= room[k];
+            const V a = get<V> (f.amplitude.data(), j, m, whole);
             const V w = FastMath::select (a != 0.0f, FastMath::splat<V> (entries[k].weight), zero);
             weight[k] = w;
             la += w * FastMath::log (a);
-            ph += w * get<V> (f.phase.data(), j, m);
+            ph += w * get<V> (f.phase.data(), j, m, whole);
             ws += w;
         }
 
@@ -68,10 +77,11 @@ namespace
         bool relative = j + lanes <= first.count;
         if (relative)
         {
-            const V a0 = get<V> (first.amplitude.data(), j, lanes);
+            const bool whole = j + width <= room[0];
+            const V a0 = get<V> (first.amplitude.data(), j, lanes, whole);
             relative = FastMath::allLanes ((a0 != 0.0f) | unused);
-            b0 = get<V> (first.bin.data(), j, lanes);
-            o0 = get<V> (first.omega.data(), j, lanes);
+            b0 = get<V> (first.bin.data(), j, lanes, whole);
+            o0 = get<V> (first.omega.data(), j, lanes, whole);
             inverseB0 = one / b0;
             inverseO0 = one / o0;
         }
@@ -81,8 +91,9 @@ namespace
             if (j >= f.count)
                 continue;
             const uint32_t m = std::min (lanes, f.count - j);
-            const V db = (get<V> (f.bin.data(), j, m) - b0) * inverseB0;
-            const V dom = (get<V> (f.omega.data(), j, m) - o0) * inverseO0;
+            const bool whole = j + width <= room[k];
+            const V db = (get<V> (f.bin.data(), j, m, whole) - b0) * inverseB0;
+            const V dom = (get<V> (f.omega.data(), j, m, whole) - o0) * inverseO0;
             const auto near = ((db < nearLimit) & (db > -nearLimit) & (dom < nearLimit) & (dom > -nearLimit)) | (weight[k] == 0.0f);
             relative = FastMath::allLanes (near | unused);
             lb += weight[k] * logOfNearOne (db);
@@ -97,8 +108,9 @@ namespace
                 if (j >= f.count)
                     continue;
                 const uint32_t m = std::min (lanes, f.count - j);
-                lb += weight[k] * FastMath::log (get<V> (f.bin.data(), j, m));
-                lo += weight[k] * FastMath::log (get<V> (f.omega.data(), j, m));
+                const bool whole = j + width <= room[k];
+                lb += weight[k] * FastMath::log (get<V> (f.bin.data(), j, m, whole));
+                lo += weight[k] * FastMath::log (get<V> (f.omega.data(), j, m, whole));
             }
         }
 
@@ -106,21 +118,26 @@ namespace
         const V inverse = one / FastMath::select (present, ws, one);
         const V bin = relative ? b0 * expOfSmall (lb * inverse) : FastMath::exp (lb * inverse);
         const V omega = relative ? o0 * expOfSmall (lo * inverse) : FastMath::exp (lo * inverse);
-        put (out.amplitude.data(), j, lanes, FastMath::select (present, FastMath::exp (la + (one - ws) * logFloor), zero));
-        put (out.bin.data(), j, lanes, FastMath::select (present, bin, one));
-        put (out.omega.data(), j, lanes, FastMath::select (present, omega, one));
-        put (out.phase.data(), j, lanes, FastMath::select (present, ph * inverse, zero));
+        const bool whole = j + width <= outRoom;
+        put (out.amplitude.data(), j, lanes, FastMath::select (present, FastMath::exp (la + (one - ws) * logFloor), zero), whole);
+        put (out.bin.data(), j, lanes, FastMath::select (present, bin, one), whole);
+        put (out.omega.data(), j, lanes, FastMath::select (present, omega, one), whole);
+        put (out.phase.data(), j, lanes, FastMath::select (present, ph * inverse, zero), whole);
     }
 
     template <typename V>
     FASTMATH_INLINE void mergeAll (const SourceMerger::Entry* entries, uint32_t n, uint32_t count, SpectralBuffer& out) noexcept
     {
         constexpr uint32_t lanes = FastMath::lanesOf<V>;
+        std::array<uint32_t, SourceMerger::maxEntries> room;
+        for (uint32_t k = 0; k < n; ++k)
+            room[k] = roomOf (*entries[k].frame);
+        const uint32_t outRoom = roomOf (out);
         uint32_t j = 0;
         for (; j + lanes <= count; j += lanes)
-            mergeLanes<V> (entries, n, out, j, lanes);
+            mergeLanes<V> (entries, room.data(), n, out, outRoom, j, lanes);
         if (j < count)
-            mergeLanes<V> (entries, n, out, j, count - j);
+            mergeLanes<V> (entries, room.data(), n, out, outRoom, j, count - j);
     }
 
     void mergeNarrow (const SourceMerger::Entry* entries, uint32_t n, uint32_t count, SpectralBuffer& out) noexcept
