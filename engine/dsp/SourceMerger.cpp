@@ -37,11 +37,13 @@ namespace
     }
 
     // Partials [j, j + lanes) of the merge; lanes may be fewer than a vector holds. room[k] is
-    // roomOf entry k, outRoom that of out.
-    template <typename V>
-    FASTMATH_INLINE void mergeLanes (const SourceMerger::Entry* entries, const uint32_t* room, uint32_t n, SpectralBuffer& out,
+    // roomOf entry k, outRoom that of out. Entries is a fixed count, as its loops unroll, where
+    // it is not 0; else n.
+    template <typename V, uint32_t Entries>
+    FASTMATH_INLINE void mergeLanes (const SourceMerger::Entry* entries, const uint32_t* room, uint32_t variableCount, SpectralBuffer& out,
                                      uint32_t outRoom, uint32_t j, uint32_t lanes) noexcept
     {
+        const uint32_t n = Entries != 0 ? Entries : variableCount;
         constexpr uint32_t width = FastMath::lanesOf<V>;
         const V zero = FastMath::splat<V> (0.0f), one = FastMath::splat<V> (1.0f);
         const V logFloor = FastMath::splat<V> (FastMath::log (SourceMerger::floorAmplitude));
@@ -125,8 +127,8 @@ namespace
         put (out.phase.data(), j, lanes, FastMath::select (present, ph * inverse, zero), whole);
     }
 
-    template <typename V>
-    FASTMATH_INLINE void mergeAll (const SourceMerger::Entry* entries, uint32_t n, uint32_t count, SpectralBuffer& out) noexcept
+    template <typename V, uint32_t Entries>
+    FASTMATH_INLINE void mergeEach (const SourceMerger::Entry* entries, uint32_t n, uint32_t count, SpectralBuffer& out) noexcept
     {
         constexpr uint32_t lanes = FastMath::lanesOf<V>;
         std::array<uint32_t, SourceMerger::maxEntries> room;
@@ -135,9 +137,22 @@ namespace
         const uint32_t outRoom = roomOf (out);
         uint32_t j = 0;
         for (; j + lanes <= count; j += lanes)
-            mergeLanes<V> (entries, room.data(), n, out, outRoom, j, lanes);
+            mergeLanes<V, Entries> (entries, room.data(), n, out, outRoom, j, lanes);
         if (j < count)
-            mergeLanes<V> (entries, room.data(), n, out, outRoom, j, count - j);
+            mergeLanes<V, Entries> (entries, room.data(), n, out, outRoom, j, count - j);
+    }
+
+    // The usual counts, one source for each slot, and up to two more where zones cross-fade, with
+    // their loops unrolled.
+    template <typename V>
+    FASTMATH_INLINE void mergeAll (const SourceMerger::Entry* entries, uint32_t n, uint32_t count, SpectralBuffer& out) noexcept
+    {
+        switch (n)
+        {
+            case 2: mergeEach<V, 2> (entries, n, count, out); break;
+            case 3: mergeEach<V, 3> (entries, n, count, out); break;
+            default: mergeEach<V, 0> (entries, n, count, out); break;
+        }
     }
 
     void mergeNarrow (const SourceMerger::Entry* entries, uint32_t n, uint32_t count, SpectralBuffer& out) noexcept
