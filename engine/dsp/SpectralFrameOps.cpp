@@ -7,11 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-using FastMath::forLanes;
-using FastMath::get;
-using FastMath::put;
-using FastMath::Vec;
-
 namespace
 {
     // The partials a stored frame really holds, should its count and arrays disagree.
@@ -19,6 +14,24 @@ namespace
     {
         const size_t held = std::min ({ f.amplitude.size(), f.phase.size(), f.omega.size(), f.bin.size() });
         return static_cast<uint32_t> (std::min (static_cast<size_t> (f.count), held));
+    }
+
+    // The array loops, one array at a time, are left to the vectoriser, built once more for AVX2
+    // (without FMA, so that both builds round alike). out[j] = x[j] * scale for j < n:
+    FASTMATH_AVX2_CLONES
+    void scaled (const float* __restrict x, float scale, float* __restrict out, uint32_t n) noexcept
+    {
+        for (uint32_t j = 0; j < n; ++j)
+            out[j] = x[j] * scale;
+    }
+
+    // out[j] = (e x[j] + d y[j]) * scale for j < n; a scale of 1 changes nothing.
+    FASTMATH_AVX2_CLONES
+    void blended (const float* __restrict x, const float* __restrict y, float e, float d, float scale,
+                  float* __restrict out, uint32_t n) noexcept
+    {
+        for (uint32_t j = 0; j < n; ++j)
+            out[j] = (e * x[j] + d * y[j]) * scale;
     }
 
     // The first of the first count partials whose bin is above limit, in a frame whose bins ascend.
@@ -68,44 +81,31 @@ void interpolateFrame (const FrameCursor& cursor, SpectralBuffer& out, std::opti
         count = std::max (firstAbove (a, count, limit), std::min (fromB, shared));
     }
     out.count = count;
-    const float* aAmp = a.amplitude.data();
-    const float* aPhase = a.phase.data();
-    const float* aOmega = a.omega.data();
-    const float* aBin = a.bin.data();
     float* amp = out.amplitude.data();
     float* phase = out.phase.data();
     float* omega = out.omega.data();
     float* bin = out.bin.data();
-    const Vec r = FastMath::splat (ratio);
 
     if (d == 0.0f)
     {
-        const Vec g = FastMath::splat (a.setGain * a.frameGain);
-        forLanes (count, [&] (uint32_t j, uint32_t n) noexcept
-        {
-            put (amp, j, n, get (aAmp, j, n) * g);
-            put (phase, j, n, get (aPhase, j, n));
-            put (omega, j, n, get (aOmega, j, n) * r);
-            put (bin, j, n, get (aBin, j, n) * r);
-        });
+        scaled (a.amplitude.data(), a.setGain * a.frameGain, amp, count);
+        std::copy (a.phase.data(), a.phase.data() + count, phase);
+        scaled (a.omega.data(), ratio, omega, count);
+        scaled (a.bin.data(), ratio, bin, count);
         return;
     }
 
     const float gain = e * (a.setGain * a.frameGain) + d * (b.setGain * b.frameGain);
-    const Vec ve = FastMath::splat (e), vd = FastMath::splat (d), g = FastMath::splat (gain);
     const uint32_t common = std::min (count, shared);
-    const float* bAmp = b.amplitude.data();
-    const float* bPhase = b.phase.data();
-    const float* bOmega = b.omega.data();
-    const float* bBin = b.bin.data();
-    forLanes (common, [&] (uint32_t j, uint32_t n) noexcept
-    {
-        put (amp, j, n, (ve * get (aAmp, j, n) + vd * get (bAmp, j, n)) * g);
-        put (phase, j, n, ve * get (aPhase, j, n) + vd * get (bPhase, j, n));
-        put (omega, j, n, (ve * get (aOmega, j, n) + vd * get (bOmega, j, n)) * r);
-        put (bin, j, n, (ve * get (aBin, j, n) + vd * get (bBin, j, n)) * r);
-    });
+    blended (a.amplitude.data(), b.amplitude.data(), e, d, gain, amp, common);
+    blended (a.phase.data(), b.phase.data(), e, d, 1.0f, phase, common);
+    blended (a.omega.data(), b.omega.data(), e, d, ratio, omega, common);
+    blended (a.bin.data(), b.bin.data(), e, d, ratio, bin, common);
     // Partials the next frame lacks fade toward silence at this frame's frequency.
+    const float* aAmp = a.amplitude.data();
+    const float* aPhase = a.phase.data();
+    const float* aOmega = a.omega.data();
+    const float* aBin = a.bin.data();
     for (uint32_t j = common; j < count; ++j)
     {
         amp[j] = e * aAmp[j] * gain;
