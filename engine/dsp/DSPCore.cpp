@@ -1,5 +1,6 @@
 #include "engine/dsp/DSPCore.h"
 
+#include "engine/dsp/FastMath.h"
 #include "engine/dsp/ModulationDepths.h"
 #include "engine/dsp/Silence.h"
 #include "engine/tonecolor/ToneColor.h"
@@ -12,6 +13,16 @@ namespace
     constexpr float twoPi = 6.2831855f;
     constexpr float endLevel = 9.9999997e-07f;
     constexpr int preRenderedBlocks = VoiceSynthesiser::windowSize / VoiceSynthesiser::hopSize - 1;
+
+    // mix[n] += block[n] * (levels[n] * gain) for n < count: left to the vectoriser, built once
+    // more for AVX2 (without FMA, so that both builds round alike).
+    FASTMATH_AVX2_CLONES
+    void mixInto (float* __restrict mix, const float* __restrict block, const float* __restrict levels, float gain,
+                  uint32_t count) noexcept
+    {
+        for (uint32_t n = 0; n < count; ++n)
+            mix[n] += block[n] * (levels[n] * gain);
+    }
 }
 
 DSPCore::DSPCore()
@@ -394,11 +405,7 @@ void DSPCore::renderDueVoices (double modulationPhase) noexcept
         renderVoiceBlock (v, true, modulationPhase);
         float* levels = envelopeBuffer.data();
         renderEnvelope (v, envelope, cutCoefficient, levels, hopSize);
-        const float* block = blockBuffer.data();
-        float* mix = mixBuffer.data();
-        const float gain = v.velocityGain;
-        for (uint32_t n = 0; n < hopSize; ++n)
-            mix[n] += block[n] * (levels[n] * gain);
+        mixInto (mixBuffer.data(), blockBuffer.data(), levels, v.velocityGain, hopSize);
         v.samplesLeft = hopSize;
     }
 
