@@ -26,9 +26,10 @@ namespace
     }
 
     // Detunes count partials by table * detuneBins and moves their running phases on by one hop.
+    // Every array has room for room values.
     template <typename V>
     FASTMATH_INLINE void detune (const float* table, float detuneBins, float fftSize, float hopSize, uint32_t count,
-                                 float* bin, float* omega, float* phase, float* running) noexcept
+                                 uint32_t room, float* bin, float* omega, float* phase, float* running) noexcept
     {
         using FastMath::get;
         using FastMath::put;
@@ -39,26 +40,27 @@ namespace
         for (uint32_t j = 0; j < count; j += lanes)
         {
             const uint32_t n = std::min (lanes, count - j);
-            const V t = get<V> (table, j, n) * d;
-            const V o = get<V> (omega, j, n) + t * omegaPerBin;
-            const V r = get<V> (running, j, n);
-            put (bin, j, n, get<V> (bin, j, n) + t);
-            put (omega, j, n, o);
-            put (phase, j, n, r);
-            put (running, j, n, wrapPhase (r + wrapPhase (hop * o)));
+            const bool whole = j + lanes <= room;
+            const V t = get<V> (table, j, n, whole) * d;
+            const V o = get<V> (omega, j, n, whole) + t * omegaPerBin;
+            const V r = get<V> (running, j, n, whole);
+            put (bin, j, n, get<V> (bin, j, n, whole) + t, whole);
+            put (omega, j, n, o, whole);
+            put (phase, j, n, r, whole);
+            put (running, j, n, wrapPhase (r + wrapPhase (hop * o)), whole);
         }
     }
 
     void detuneNarrow (const float* table, float detuneBins, float fftSize, float hopSize, uint32_t count,
-                       float* bin, float* omega, float* phase, float* running) noexcept
+                       uint32_t room, float* bin, float* omega, float* phase, float* running) noexcept
     {
-        detune<FastMath::Vec> (table, detuneBins, fftSize, hopSize, count, bin, omega, phase, running);
+        detune<FastMath::Vec> (table, detuneBins, fftSize, hopSize, count, room, bin, omega, phase, running);
     }
 
     FASTMATH_WIDE void detuneWide (const float* table, float detuneBins, float fftSize, float hopSize, uint32_t count,
-                                   float* bin, float* omega, float* phase, float* running) noexcept
+                                   uint32_t room, float* bin, float* omega, float* phase, float* running) noexcept
     {
-        detune<FastMath::WideVec> (table, detuneBins, fftSize, hopSize, count, bin, omega, phase, running);
+        detune<FastMath::WideVec> (table, detuneBins, fftSize, hopSize, count, room, bin, omega, phase, running);
     }
 }
 
@@ -85,6 +87,9 @@ void Dissonance::apply (SpectralBuffer& frame, Voice& voice, float amount) const
         voice.detunePhasesSeeded = count;
     }
 
+    const auto room = static_cast<uint32_t> (std::min ({ table.size(), voice.detunePhases.size(), frame.bin.size(),
+                                                         frame.omega.size(), frame.phase.size() }));
     (wideLanes ? detuneWide : detuneNarrow) (table.data(), amount * frame.fundamental * fftSize / internalRate, fftSize,
-                                              hopSize, count, frame.bin.data(), frame.omega.data(), frame.phase.data(), running);
+                                              hopSize, count, room, frame.bin.data(), frame.omega.data(), frame.phase.data(),
+                                              running);
 }
