@@ -30,35 +30,6 @@ namespace
         return 1.0f + y * (1.0f + y * (0.5f + y * (0.16666667f + y * 0.041666668f)));
     }
 
-    // log a for amplitudes a > 0, whose weighted sums go to exp: on eight lanes, which AVX2 looks
-    // up in a table of eight in one step, from the mantissa's top three bits and a short series, in
-    // two thirds of FastMath::log's steps, which the other widths keep. Below magnitudes of 20 (a
-    // unit in the last place there is 2e-6) the error is at most 1.5e-7, far below what an amplitude
-    // shows. Other input gives some finite value, as FastMath::log.
-    template <typename V> FASTMATH_INLINE V logAmplitude (V a) noexcept
-    {
-        if constexpr (FastMath::lanesOf<V> != 8)
-            return FastMath::log (a);
-        else
-        {
-            using I = FastMath::IntOf<V>;
-            // For a mantissa m in [1 + i / 8, 1 + (i + 1) / 8): the reciprocal q of the range's
-            // middle, rounded, and -log q, so that log m = log (m q) - log q whatever q's rounding.
-            const V reciprocals { 9.411764741e-01f, 8.421052694e-01f, 7.619047761e-01f, 6.956521869e-01f,
-                                  6.399999857e-01f, 5.925925970e-01f, 5.517241359e-01f, 5.161290169e-01f };
-            const V logs { 6.062461808e-02f, 1.718502492e-01f, 2.719337046e-01f, 3.629054725e-01f,
-                           4.462871253e-01f, 5.232481360e-01f, 5.947071314e-01f, 6.613985300e-01f };
-            const I bits = (I) a;
-            const I i = (bits >> 20) & 7;
-            const V m = (V) ((bits & 0x007fffff) | 0x3f800000);
-            const V r = m * __builtin_shuffle (reciprocals, i) - 1.0f; // |r| < 0.059
-            const V series = r * (1.0f + r * (-0.5f + r * (0.33333334f + r * (-0.25f + r * 0.2f))));
-            const V e = __builtin_convertvector (((bits >> 23) & 0xff) - 127, V);
-            // ln 2 in two parts, the first times any exponent exact.
-            return (series + __builtin_shuffle (logs, i) + -2.12194440e-4f * e) + 0.693359375f * e;
-        }
-    }
-
     // How many partials from 0 every array of f has room for.
     uint32_t roomOf (const SpectralBuffer& f) noexcept
     {
@@ -92,7 +63,7 @@ namespace
             const V a = get<V> (f.amplitude.data(), j, m, whole);
             const V w = FastMath::select (a != 0.0f, FastMath::splat<V> (entries[k].weight), zero);
             weight[k] = w;
-            la += w * logAmplitude (a);
+            la += w * FastMath::log (a);
             ph += w * get<V> (f.phase.data(), j, m, whole);
             ws += w;
         }
