@@ -35,9 +35,6 @@ EnvelopeSettings EnvelopeSettings::fromParameters (float attack, float release, 
     return s;
 }
 
-// Built once more for AVX2 (without FMA, so that both builds round alike), where each half of the
-// sixteen samples below is one vector.
-FASTMATH_AVX2_CLONES
 void renderEnvelope (Voice& voice, const EnvelopeSettings& s, float cutCoefficient, float* levels, uint32_t n) noexcept
 {
     float level = voice.level;
@@ -47,26 +44,26 @@ void renderEnvelope (Voice& voice, const EnvelopeSettings& s, float cutCoefficie
     // multiply-add per sixteen samples waits for the one before.
     auto fade = [&] (float target, float coefficient) noexcept
     {
-        constexpr uint32_t steps = 16;
+        constexpr uint32_t steps = 4 * FastMath::lanes;
         const float a = 1.0f - coefficient, b = target * coefficient + antiDenormal;
-        FastMath::WideVec powers[2], offsets[2];
+        FastMath::Vec powers[4], offsets[4];
         float power = 1.0f, offset = 0.0f;
         for (uint32_t q = 0; q < steps; ++q)
         {
             offset += b * power; // b (1 + a + ... + a^q)
             power *= a;
-            powers[q / 8][q % 8] = power;
-            offsets[q / 8][q % 8] = offset;
+            powers[q / 4][q % 4] = power;
+            offsets[q / 4][q % 4] = offset;
         }
         for (; i + steps <= n; i += steps)
         {
-            FastMath::WideVec next[2];
-            for (uint32_t q = 0; q < 2; ++q)
+            FastMath::Vec next[4];
+            for (uint32_t q = 0; q < 4; ++q)
             {
                 next[q] = powers[q] * level + offsets[q];
-                FastMath::store (levels + i + 8 * q, next[q]);
+                FastMath::store (levels + i + 4 * q, next[q]);
             }
-            level = next[1][7];
+            level = next[3][3];
         }
         for (; i < n; ++i)
         {

@@ -10,24 +10,6 @@
 
 static_assert (Voice::maxSources <= SourceMerger::maxEntries, "every source of a voice must fit into one merge");
 
-namespace
-{
-    // Whether n samples, a multiple of 16, are all finite: any infinity or NaN makes their sum not
-    // finite. Sixteen sums, so that the additions need not wait for each other, in two vectors of
-    // eight, one step each in the build for AVX2.
-    FASTMATH_AVX2_CLONES
-    bool allFinite (const float* x, uint32_t n) noexcept
-    {
-        FastMath::WideVec sums[2] = { FastMath::splat<FastMath::WideVec> (0.0f), FastMath::splat<FastMath::WideVec> (0.0f) };
-        for (uint32_t j = 0; j < n; j += 16)
-            for (uint32_t s = 0; s < 2; ++s)
-                sums[s] += FastMath::load<FastMath::WideVec> (x + j + 8 * s);
-        const FastMath::Vec sum = (__builtin_shufflevector (sums[0], sums[0], 0, 1, 2, 3) + __builtin_shufflevector (sums[0], sums[0], 4, 5, 6, 7))
-                                + (__builtin_shufflevector (sums[1], sums[1], 0, 1, 2, 3) + __builtin_shufflevector (sums[1], sums[1], 4, 5, 6, 7));
-        return std::isfinite (sum[0] + sum[1] + sum[2] + sum[3]);
-    }
-}
-
 VoiceSynthesiser::VoiceSynthesiser() = default;
 
 bool VoiceSynthesiser::prepare (const float* window)
@@ -89,8 +71,14 @@ void VoiceSynthesiser::renderBlock (Voice& voice, const SynthesisParameters& p, 
     else
         grain.moveOn (overlap, out);
 
-    static_assert (hopSize % 16 == 0, "the finite check takes sixteen samples a step");
-    if (! allFinite (out, hopSize))
+    // Any infinity or NaN makes the sum not finite; four sums, so the additions need not wait
+    // for each other.
+    FastMath::Vec sums[4] = { FastMath::splat (0.0f), FastMath::splat (0.0f), FastMath::splat (0.0f), FastMath::splat (0.0f) };
+    for (uint32_t j = 0; j < hopSize; j += 4 * FastMath::lanes)
+        for (uint32_t s = 0; s < 4; ++s)
+            sums[s] += FastMath::load (out + j + s * FastMath::lanes);
+    const FastMath::Vec sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+    if (! std::isfinite (sum[0] + sum[1] + sum[2] + sum[3]))
     {
         std::fill (out, out + hopSize, 0.0f);
         std::fill (voice.overlap.begin(), voice.overlap.end(), 0.0f);
