@@ -87,8 +87,7 @@ void Dissonance::apply (SpectralBuffer& frame, Voice& voice, float amount) const
         voice.detunePhasesSeeded = count;
     }
 
-    const auto room = static_cast<uint32_t> (std::min ({ table.size(), voice.detunePhases.size(), frame.bin.size(),
-                                                         frame.omega.size(), frame.phase.size() }));
+    const auto room = std::min (static_cast<uint32_t> (std::min (table.size(), voice.detunePhases.size())), frame.room());
     (wideLanes ? detuneWide : detuneNarrow) (table.data(), amount * frame.fundamental * fftSize / internalRate, fftSize,
                                               hopSize, count, room, frame.bin.data(), frame.omega.data(), frame.phase.data(),
                                               running);

@@ -20,16 +20,20 @@ namespace FastMath
     typedef int32_t WideIVec __attribute__ ((vector_size (32)));
     typedef float WidestVec __attribute__ ((vector_size (64)));
     typedef int32_t WidestIVec __attribute__ ((vector_size (64)));
+    typedef uint32_t UVec __attribute__ ((vector_size (16)));
+    typedef uint32_t WideUVec __attribute__ ((vector_size (32)));
+    typedef uint32_t WidestUVec __attribute__ ((vector_size (64)));
     constexpr int lanes = 4;
 
     template <typename V> struct LaneTraits;
-    template <> struct LaneTraits<Vec> { using Int = IVec; static constexpr uint32_t count = 4; };
-    template <> struct LaneTraits<WideVec> { using Int = WideIVec; static constexpr uint32_t count = 8; };
-    template <> struct LaneTraits<IVec> { using Int = IVec; static constexpr uint32_t count = 4; };
-    template <> struct LaneTraits<WideIVec> { using Int = WideIVec; static constexpr uint32_t count = 8; };
-    template <> struct LaneTraits<WidestVec> { using Int = WidestIVec; static constexpr uint32_t count = 16; };
-    template <> struct LaneTraits<WidestIVec> { using Int = WidestIVec; static constexpr uint32_t count = 16; };
+    template <> struct LaneTraits<Vec> { using Int = IVec; using Unsigned = UVec; static constexpr uint32_t count = 4; };
+    template <> struct LaneTraits<WideVec> { using Int = WideIVec; using Unsigned = WideUVec; static constexpr uint32_t count = 8; };
+    template <> struct LaneTraits<IVec> { using Int = IVec; using Unsigned = UVec; static constexpr uint32_t count = 4; };
+    template <> struct LaneTraits<WideIVec> { using Int = WideIVec; using Unsigned = WideUVec; static constexpr uint32_t count = 8; };
+    template <> struct LaneTraits<WidestVec> { using Int = WidestIVec; using Unsigned = WidestUVec; static constexpr uint32_t count = 16; };
+    template <> struct LaneTraits<WidestIVec> { using Int = WidestIVec; using Unsigned = WidestUVec; static constexpr uint32_t count = 16; };
     template <typename V> using IntOf = typename LaneTraits<V>::Int;
+    template <typename V> using UnsignedOf = typename LaneTraits<V>::Unsigned;
     template <typename V> constexpr uint32_t lanesOf = LaneTraits<V>::count;
 
     // Set, wideLanesAvailable() answers false, so that tests can check the four-lane forms on

@@ -222,7 +222,7 @@ namespace
             const auto span = static_cast<uint32_t> (highest - lowest + 1);
             float* const phase = bins.phase.data() + lowest;
             int32_t* const reached = mark + lowest;
-            generator.drawBipolar<V> (span, [phase, reached, span] (uint32_t i, V draws) noexcept
+            generator.drawBipolar<V, FastMath::UnsignedOf<V>> (span, [phase, reached, span] (uint32_t i, V draws) noexcept
             {
                 const uint32_t n = std::min (static_cast<uint32_t> (lanes), span - i);
                 I m {};

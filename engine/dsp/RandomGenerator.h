@@ -25,18 +25,19 @@ public:
 
     // The next n values of nextBipolar(), in order, a vector at a time for a loop that uses them as
     // they come: body (i, values) for i = 0, L, 2L ... below n, lane l of values being value i + l,
-    // where Values is a vector of L floats (GCC vector extensions). Lanes from n on are drawn but
-    // not taken: the state moves on by n. One vector of states jumping L steps ahead, so that a
-    // build for wide lanes takes a whole vector of draws in one multiply.
-    template <typename Values, typename Body>
+    // where Values is a vector of L floats and States one of L uint32_t (GCC vector extensions).
+    // Lanes from n on are drawn but not taken: the state moves on by n. One vector of states
+    // jumping L steps ahead, so that a build for wide lanes takes a whole vector of draws in one
+    // multiply.
+    template <typename Values, typename States, typename Body>
     void drawBipolar (uint32_t n, Body&& body) noexcept
     {
         constexpr uint32_t lanes = sizeof (Values) / sizeof (float);
-        using States = typename LanesOf<sizeof (Values)>::States;
-        using SignedStates = typename LanesOf<sizeof (Values)>::Signed;
+        static_assert (sizeof (States) == sizeof (Values), "one state for each value");
+        using SignedStates = decltype (Values {} < Values {}); // a comparison's lanes are signed
 
         // Lane l: l + 1 steps from state s give multiplier[l] * s + increment[l] (mod 2^32).
-        States multiplier, increment;
+        States multiplier {}, increment {};
         uint32_t m = 1u, c = 0u;
         for (uint32_t l = 0; l < lanes; ++l)
         {
@@ -66,23 +67,5 @@ public:
     }
 
 private:
-    template <unsigned bytes> struct LanesOf;
-
     uint32_t state;
-};
-
-template <> struct RandomGenerator::LanesOf<16>
-{
-    typedef uint32_t States __attribute__ ((vector_size (16)));
-    typedef int32_t Signed __attribute__ ((vector_size (16)));
-};
-template <> struct RandomGenerator::LanesOf<32>
-{
-    typedef uint32_t States __attribute__ ((vector_size (32)));
-    typedef int32_t Signed __attribute__ ((vector_size (32)));
-};
-template <> struct RandomGenerator::LanesOf<64>
-{
-    typedef uint32_t States __attribute__ ((vector_size (64)));
-    typedef int32_t Signed __attribute__ ((vector_size (64)));
 };

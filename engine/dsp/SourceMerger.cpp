@@ -30,14 +30,8 @@ namespace
         return 1.0f + y * (1.0f + y * (0.5f + y * (0.16666667f + y * 0.041666668f)));
     }
 
-    // How many partials from 0 every array of f has room for.
-    uint32_t roomOf (const SpectralBuffer& f) noexcept
-    {
-        return static_cast<uint32_t> (std::min ({ f.amplitude.size(), f.phase.size(), f.omega.size(), f.bin.size() }));
-    }
-
     // Partials [j, j + lanes) of the merge; lanes may be fewer than a vector holds. room[k] is
-    // roomOf entry k, outRoom that of out. Entries is a fixed count, as its loops unroll, where
+    // the room of entry k's frame, outRoom that of out. Entries is a fixed count, as its loops unroll, where
     // it is not 0; else n.
     template <typename V, uint32_t Entries>
     FASTMATH_INLINE void mergeLanes (const SourceMerger::Entry* entries, const uint32_t* room, uint32_t variableCount, SpectralBuffer& out,
@@ -133,8 +127,8 @@ namespace
         constexpr uint32_t lanes = FastMath::lanesOf<V>;
         std::array<uint32_t, SourceMerger::maxEntries> room;
         for (uint32_t k = 0; k < n; ++k)
-            room[k] = roomOf (*entries[k].frame);
-        const uint32_t outRoom = roomOf (out);
+            room[k] = entries[k].frame->room();
+        const uint32_t outRoom = out.room();
         uint32_t j = 0;
         for (; j + lanes <= count; j += lanes)
             mergeLanes<V, Entries> (entries, room.data(), n, out, outRoom, j, lanes);

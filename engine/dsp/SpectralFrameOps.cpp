@@ -12,8 +12,7 @@ namespace
     // The partials a stored frame really holds, should its count and arrays disagree.
     uint32_t heldPartials (const SpectralBuffer& f) noexcept
     {
-        const size_t held = std::min ({ f.amplitude.size(), f.phase.size(), f.omega.size(), f.bin.size() });
-        return static_cast<uint32_t> (std::min (static_cast<size_t> (f.count), held));
+        return std::min (f.count, f.room());
     }
 
     // The array loops, one array at a time, are left to the vectoriser, built once more for AVX2

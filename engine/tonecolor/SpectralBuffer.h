@@ -21,4 +21,7 @@ struct SpectralBuffer
 
     // count = n and four arrays of n values (contents unspecified).
     void resize (uint32_t n);
+
+    // How many partials from 0 all four arrays have room for, whatever count says.
+    uint32_t room() const noexcept;
 };

@@ -66,7 +66,7 @@ TEST (RandomGenerator, DrawingAVectorAtATimeContinuesTheSameSequence)
             RandomGenerator one (16242), many (16242);
             std::vector<float> drawn (n, -2.0f);
             uint32_t calls = 0;
-            many.drawBipolar<Values> (n, [&] (uint32_t i, Values v)
+            many.drawBipolar<Values, FastMath::UnsignedOf<Values>> (n, [&] (uint32_t i, Values v)
             {
                 ASSERT_EQ (i, calls++ * width) << n;
                 for (uint32_t l = 0; l < width && i + l < n; ++l)
