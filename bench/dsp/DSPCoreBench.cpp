@@ -65,6 +65,7 @@ namespace
         const char* lanes = std::getenv ("VANDRELL_BENCH_LANES");
         FastMath::narrowLanesForced() = lanes != nullptr && std::string_view (lanes) == "4";
         FastMath::widestLanesBarred() = lanes != nullptr && std::string_view (lanes) == "8";
+        const BenchTiming::SavedPlans plans;
         DSPCore core;
         core.setSampleRate (rate);
         core.reset();

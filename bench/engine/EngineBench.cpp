@@ -95,6 +95,7 @@ namespace
     void engineOverCore (benchmark::State& state, bool midiInEveryBlock)
     {
         environment();
+        const BenchTiming::SavedPlans plans;
         auto engine = preparedEngine ((double) state.range (0));
         DSPCore& core = engine->getDSPCore();
         for (int n = 0; n < 64; ++n)

@@ -5,8 +5,10 @@
 #include "platform/InverseRealFFT.h"
 
 #include <benchmark/benchmark.h>
+#include <fftw3.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 
 namespace BenchTiming
@@ -47,6 +49,33 @@ namespace BenchTiming
     {
         return std::chrono::duration<double, std::micro> (total).count() / count;
     }
+
+    // With VANDRELL_BENCH_PLANS naming a file, the transforms planned while one lives are planned
+    // as that file says, and a file that does not exist yet is written with the plans made. FFTW
+    // measures its plans anew in each process otherwise and picks different ones, which moves the
+    // floor, and every ratio to it, by a few hundredths from one process to the next.
+    class SavedPlans
+    {
+    public:
+        SavedPlans() : path (std::getenv ("VANDRELL_BENCH_PLANS"))
+        {
+            if (path != nullptr)
+                loaded = fftwf_import_wisdom_from_filename (path) != 0;
+        }
+
+        ~SavedPlans()
+        {
+            if (path != nullptr && ! loaded)
+                fftwf_export_wisdom_to_filename (path);
+        }
+
+        SavedPlans (const SavedPlans&) = delete;
+        SavedPlans& operator= (const SavedPlans&) = delete;
+
+    private:
+        const char* path;
+        bool loaded = false;
+    };
 
     // The synthesis floor: the inverse FFTs of one hop of 64 voices, one 8192-point transform each.
     class FloorTransforms
