@@ -167,6 +167,9 @@ namespace
         constexpr uint32_t lanes = FastMath::lanesOf<V>;
         const V zero = FastMath::splat<V> (0.0f), one = FastMath::splat<V> (1.0f);
         const V logFloor = FastMath::splat<V> (FastMath::log (SourceMerger::floorAmplitude));
+        std::array<uint32_t, SourceMerger::maxEntries> room;
+        for (uint32_t k = 0; k < n; ++k)
+            room[k] = entries[k].frame->room();
         V energy = zero;
         for (uint32_t j = first; j < count; j += lanes)
         {
@@ -176,7 +179,7 @@ namespace
                 const SpectralBuffer& f = *entries[k].frame;
                 if (j >= f.count)
                     continue;
-                const V a = get<V> (f.amplitude.data(), j, std::min (lanes, f.count - j));
+                const V a = get<V> (f.amplitude.data(), j, std::min (lanes, f.count - j), j + lanes <= room[k]);
                 const V w = FastMath::select (a != 0.0f, FastMath::splat<V> (entries[k].weight), zero);
                 la += w * FastMath::log (a);
                 ws += w;
@@ -199,17 +202,29 @@ namespace
         return energyOf<FastMath::WideVec> (entries, n, first, count);
     }
 
-    // One past the last partial whose bin is not above limit.
+    FASTMATH_WIDEST float energyWidest (const SourceMerger::Entry* entries, uint32_t n, uint32_t first, uint32_t count) noexcept
+    {
+        return energyOf<FastMath::WidestVec> (entries, n, first, count);
+    }
+
+    // One past the last partial whose bin is not above limit (a bin that is not a number is above
+    // it): whole vectors from the top while all their bins are, then partial by partial.
     uint32_t audibleCount (const SpectralBuffer& f, float limit) noexcept
     {
+        const float* bin = f.bin.data();
         uint32_t c = f.count;
-        while (c > 0 && ! (f.bin[c - 1] <= limit))
+        while (c >= FastMath::lanes && FastMath::allLanes (~(FastMath::load (bin + c - FastMath::lanes) <= limit)))
+            c -= FastMath::lanes;
+        while (c > 0 && ! (bin[c - 1] <= limit))
             --c;
         return c;
     }
 }
 
-SourceMerger::SourceMerger() noexcept : wideLanes (FastMath::wideLanesAvailable()) {}
+SourceMerger::SourceMerger() noexcept
+    : wideLanes (FastMath::wideLanesAvailable()), widestLanes (FastMath::widestLanesAvailable())
+{
+}
 
 void SourceMerger::copy (const SpectralBuffer& source, uint32_t count, SpectralBuffer& out) noexcept
 {
@@ -250,5 +265,5 @@ float SourceMerger::energyBeyond (const Entry* entries, uint32_t n, uint32_t fir
     uint32_t count = first;
     for (uint32_t k = 0; k < n; ++k)
         count = std::max (count, entries[k].frame->count);
-    return (wideLanes ? energyWide : energyNarrow) (entries, n, first, count);
+    return (widestLanes ? energyWidest : wideLanes ? energyWide : energyNarrow) (entries, n, first, count);
 }

@@ -39,5 +39,6 @@ public:
 private:
     void copy (const SpectralBuffer& source, uint32_t count, SpectralBuffer& destination) noexcept;
 
-    bool wideLanes;
+    bool wideLanes;   // AVX2 available: merges and energies eight partials at a time
+    bool widestLanes; // AVX-512 available: energies sixteen, where the merge of few partials does not gain
 };

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace ToneFixtures;
@@ -330,6 +331,27 @@ TEST (SourceMerger, LeavesOutOnlyTrailingPartialsAboveTheLimitEverywhere)
     EXPECT_EQ (out.count, 3u);
     EXPECT_NEAR (merger.energyBeyond (whole, 1, out.count), 2.0f, 1e-5f);
     EXPECT_EQ (merger.energyBeyond (whole, 1, 5), 0.0f);
+}
+
+// The trailing partials above the limit are found a vector at a time and then one by one: runs of
+// every length, across vector boundaries, with a bin that is not a number counted as above.
+TEST (SourceMerger, LeavesOutTrailingRunsOfEveryLength)
+{
+    SourceMerger merger;
+    SpectralBuffer out = workBuffer();
+    constexpr uint32_t count = 13;
+    for (uint32_t run = 0; run <= count; ++run)
+    {
+        std::vector<Partial> partials;
+        for (uint32_t j = 0; j < count; ++j)
+            partials.push_back ({ 100.0f * float (j + 1), 1.0f, 0.0f });
+        SpectralBuffer frame = makeFrame (100.0f, partials);
+        for (uint32_t j = count - run; j < count; ++j)
+            frame.bin[j] = j == count - run + 1 ? std::numeric_limits<float>::quiet_NaN() : 5000.0f;
+        const SourceMerger::Entry entries[] = { { &frame, 1.0f } };
+        merger.merge (entries, 1, out, 4200.0f);
+        EXPECT_EQ (out.count, count - run) << run;
+    }
 }
 
 TEST (PartialPlacer, PlacesPartialsInTheirBins)
