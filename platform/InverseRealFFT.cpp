@@ -1,6 +1,9 @@
 #include "platform/InverseRealFFT.h"
 
 #include <fftw3.h>
+
+#include <cmath>
+#include <cstring>
 #include <mutex>
 
 namespace Morvellan::Platform
@@ -13,6 +16,81 @@ namespace
     {
         static std::mutex m;
         return m;
+    }
+
+    // The half-size complex input whose unscaled inverse transform is the real samples, two to a
+    // complex value: z[m] = x[2m] + i x[2m + 1]. For k in [0, N/2), Z[k] = A + i B with
+    // A = X[k] + conj (X[N/2 - k]) and B = (X[k] - conj (X[N/2 - k])) w^k, w = e^(2 pi i / N);
+    // the same two sums give Z[N/2 - k] = conj (A) + i conj (B), so k and N/2 - k are packed together.
+    //
+    // One pair, from x[k] = (xr, xi) and x[N/2 - k] = (yr, yi), with w^k = (c, s).
+    inline void packPair (const float* x, const float* twiddle, float* z, uint32_t half, uint32_t k) noexcept
+    {
+        const uint32_t m = half - k;
+        const float xr = x[2 * k], xi = x[2 * k + 1], yr = x[2 * m], yi = x[2 * m + 1];
+        const float c = twiddle[2 * k], s = twiddle[2 * k + 1];
+        const float ar = xr + yr, ai = xi - yi, dr = xr - yr, di = xi + yi;
+        const float br = dr * c - di * s, bi = dr * s + di * c;
+        z[2 * k] = ar - bi;
+        z[2 * k + 1] = ai + br;
+        z[2 * m] = ar + bi;
+        z[2 * m + 1] = br - ai;
+    }
+
+    // Bins 0 and N/2, whose imaginary parts a real transform ignores, and N/4, its own partner.
+    inline void packEnds (const float* x, float* z, uint32_t half) noexcept
+    {
+        z[0] = x[0] + x[2 * half];
+        z[1] = x[0] - x[2 * half];
+        if (half >= 2)
+        {
+            const uint32_t q = half / 2;
+            z[2 * q] = 2.0f * x[2 * q];
+            z[2 * q + 1] = -2.0f * x[2 * q + 1];
+        }
+    }
+
+    void packScalar (const float* x, const float* twiddle, float* z, uint32_t half) noexcept
+    {
+        packEnds (x, z, half);
+        for (uint32_t k = 1; k < half / 2; ++k)
+            packPair (x, twiddle, z, half, k);
+    }
+
+    typedef float Floats8 __attribute__ ((vector_size (32)));
+
+    // Four pairs at a time on AVX2: the values k ... k + 3 and, reversed, N/2 - k - 3 ... N/2 - k,
+    // each complex value a pair of lanes.
+    __attribute__ ((target ("avx2,fma"))) void packWide (const float* x, const float* twiddle, float* z, uint32_t half) noexcept
+    {
+        packEnds (x, z, half);
+        const uint32_t quarter = half / 2;
+        const Floats8 sign = { 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f };
+        uint32_t k = 1;
+        for (; k + 4 <= quarter; k += 4)
+        {
+            const uint32_t m = half - k - 3;
+            Floats8 a, y, w;
+            std::memcpy (&a, x + 2 * k, sizeof a);
+            std::memcpy (&y, x + 2 * m, sizeof y);
+            std::memcpy (&w, twiddle + 2 * k, sizeof w);
+            y = __builtin_shufflevector (y, y, 6, 7, 4, 5, 2, 3, 0, 1); // now X[N/2 - k - j] in pair j
+            const Floats8 conjugate = y * sign;
+            const Floats8 sum = a + conjugate, difference = a - conjugate;
+            const Floats8 c = __builtin_shufflevector (w, w, 0, 0, 2, 2, 4, 4, 6, 6);
+            const Floats8 s = __builtin_shufflevector (w, w, 1, 1, 3, 3, 5, 5, 7, 7);
+            const Floats8 swapped = __builtin_shufflevector (difference, difference, 1, 0, 3, 2, 5, 4, 7, 6);
+            // B = (dr c - di s, dr s + di c); in pair order, with i B = (-bi, br) and swap (B) = (bi, br).
+            const Floats8 b = difference * c - swapped * s * sign;
+            const Floats8 bSwapped = __builtin_shufflevector (b, b, 1, 0, 3, 2, 5, 4, 7, 6);
+            const Floats8 low = sum - bSwapped * sign;                 // (ar - bi, ai + br)
+            Floats8 high = sum * sign + bSwapped;                      // (ar + bi, br - ai)
+            high = __builtin_shufflevector (high, high, 6, 7, 4, 5, 2, 3, 0, 1);
+            std::memcpy (z + 2 * k, &low, sizeof low);
+            std::memcpy (z + 2 * m, &high, sizeof high);
+        }
+        for (; k < quarter; ++k)
+            packPair (x, twiddle, z, half, k);
     }
 }
 
@@ -27,10 +105,12 @@ bool InverseRealFFT::prepare (uint32_t newSize)
     if (newSize < 2 || (newSize & (newSize - 1)) != 0)
         return false;
 
-    const auto bins = newSize / 2 + 1;
-    spectrumData = static_cast<float*> (fftwf_malloc (sizeof (fftwf_complex) * bins));
+    const uint32_t half = newSize / 2;
+    spectrumData = static_cast<float*> (fftwf_malloc (sizeof (fftwf_complex) * (half + 1)));
+    packedData = static_cast<float*> (fftwf_malloc (sizeof (fftwf_complex) * half));
     outputData = static_cast<float*> (fftwf_malloc (sizeof (float) * newSize));
-    if (spectrumData == nullptr || outputData == nullptr)
+    twiddleData = static_cast<float*> (fftwf_malloc (sizeof (fftwf_complex) * half));
+    if (spectrumData == nullptr || packedData == nullptr || outputData == nullptr || twiddleData == nullptr)
     {
         release();
         return false;
@@ -38,9 +118,8 @@ bool InverseRealFFT::prepare (uint32_t newSize)
 
     {
         const std::lock_guard<std::mutex> lock (plannerMutex());
-        plan = fftwf_plan_dft_c2r_1d (static_cast<int> (newSize),
-                                      reinterpret_cast<fftwf_complex*> (spectrumData),
-                                      outputData, FFTW_MEASURE | FFTW_NO_BUFFERING);
+        plan = fftwf_plan_dft_1d (static_cast<int> (half), reinterpret_cast<fftwf_complex*> (packedData),
+                                  reinterpret_cast<fftwf_complex*> (outputData), FFTW_BACKWARD, FFTW_MEASURE);
     }
     if (plan == nullptr)
     {
@@ -48,8 +127,16 @@ bool InverseRealFFT::prepare (uint32_t newSize)
         return false;
     }
     size = newSize;
-    for (uint32_t i = 0; i < 2 * bins; ++i)
+    for (uint32_t i = 0; i < 2 * (half + 1); ++i)
         spectrumData[i] = 0.0f;
+    for (uint32_t k = 0; k < half; ++k)
+    {
+        const double angle = 2.0 * M_PI * double (k) / double (newSize);
+        twiddleData[2 * k] = static_cast<float> (std::cos (angle));
+        twiddleData[2 * k + 1] = static_cast<float> (std::sin (angle));
+    }
+    __builtin_cpu_init();
+    wide = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
     return true;
 }
 
@@ -61,17 +148,19 @@ void InverseRealFFT::release()
         fftwf_destroy_plan (static_cast<fftwf_plan> (plan));
         plan = nullptr;
     }
-    fftwf_free (spectrumData);
-    fftwf_free (outputData);
-    spectrumData = nullptr;
-    outputData = nullptr;
+    for (float** data : { &spectrumData, &packedData, &outputData, &twiddleData })
+    {
+        fftwf_free (*data);
+        *data = nullptr;
+    }
     size = 0;
 }
 
 void InverseRealFFT::perform() noexcept
 {
-    fftwf_execute_dft_c2r (static_cast<fftwf_plan> (plan),
-                           reinterpret_cast<fftwf_complex*> (spectrumData), outputData);
+    (wide ? packWide : packScalar) (spectrumData, twiddleData, packedData, size / 2);
+    fftwf_execute_dft (static_cast<fftwf_plan> (plan), reinterpret_cast<fftwf_complex*> (packedData),
+                       reinterpret_cast<fftwf_complex*> (outputData));
 }
 
 } // namespace Morvellan::Platform

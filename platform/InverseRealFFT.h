@@ -7,6 +7,8 @@ namespace Morvellan::Platform
 
 // Unscaled inverse real FFT of a Hermitian half spectrum (N/2 + 1 complex values, interleaved
 // re, im) into N real samples: x[n] = sum over the full spectrum of X[k] e^(2 pi i k n / N).
+// The half spectrum is packed into N/2 complex values whose complex inverse FFT is the samples,
+// two to a value: FFTW's own real transform takes most of its time over that step on its own.
 // Planning happens in prepare(), serialised across the process; perform() is real-time safe.
 class InverseRealFFT
 {
@@ -24,8 +26,8 @@ public:
     bool isPrepared() const noexcept { return plan != nullptr; }
     uint32_t getSize() const noexcept { return size; }
 
-    // The half spectrum to fill before perform(): 2 * (size / 2 + 1) floats, re then im per bin.
-    // perform() may overwrite it, so it must be filled completely before every call.
+    // The half spectrum to fill before perform(): 2 * (size / 2 + 1) floats, re then im per bin;
+    // perform() leaves it as it is. The imaginary parts of bins 0 and size / 2 are ignored.
     float* spectrum() noexcept { return spectrumData; }
     // The size real samples that perform() writes.
     const float* output() const noexcept { return outputData; }
@@ -35,8 +37,11 @@ public:
 private:
     uint32_t size = 0;
     float* spectrumData = nullptr;
-    float* outputData = nullptr;
+    float* packedData = nullptr;  // size / 2 complex values, the complex transform's input
+    float* outputData = nullptr;  // size / 2 complex values, read as size samples
+    float* twiddleData = nullptr; // e^(2 pi i k / size) for k in [0, size / 2)
     void* plan = nullptr;
+    bool wide = false;            // AVX2 available: the packing four pairs at a time
 };
 
 } // namespace Morvellan::Platform

@@ -9,7 +9,8 @@ using Morvellan::Platform::InverseRealFFT;
 
 TEST (InverseRealFFT, IsTheUnscaledInverseOfAHermitianHalfSpectrum)
 {
-    for (uint32_t n : { 16u, 8192u })
+    // The smallest sizes have no pair of bins to pack but the ends; 8192 packs four pairs at a time.
+    for (uint32_t n : { 2u, 4u, 8u, 16u, 64u, 8192u })
     {
         InverseRealFFT fft;
         ASSERT_TRUE (fft.prepare (n));
@@ -23,7 +24,8 @@ TEST (InverseRealFFT, IsTheUnscaledInverseOfAHermitianHalfSpectrum)
         }
         std::copy (spectrum.begin(), spectrum.end(), fft.spectrum());
         fft.perform();
-        for (uint32_t i = 0; i < n; i += n / 16)
+        // Every sample of the small sizes, and of both parities in the large one.
+        for (uint32_t i = 0; i < n; i += n <= 64 ? 1 : n / 16 + 1)
         {
             double x = spectrum[0] + (i % 2 == 0 ? 1.0 : -1.0) * spectrum[2 * (n / 2)];
             for (uint32_t k = 1; k < n / 2; ++k)
