@@ -152,18 +152,33 @@ void GrainSynthesiser::synthesise (BinSpectrum& bins, float* overlap, float* out
     const auto convert = widestLanes ? polarToComplexWidest : wideLanes ? polarToComplexWide : polarToComplexNarrow;
     convert (bins.amplitude.data() + low, bins.gain, bins.phase.data() + low, x + 2 * low, high - low);
     bins.clearBeside (low, high);
-    synthesise (overlap, out);
+    spectrumClear = false;
+    transform (overlap, out);
 }
 
 float* GrainSynthesiser::clearedSpectrum() noexcept
 {
-    // The last transform may have overwritten any of it.
     float* x = fft.spectrum();
-    std::fill (x, x + 2 * (fftSize / 2 + 1), 0.0f);
+    if (! spectrumClear)
+        std::fill (x, x + 2 * (fftSize / 2 + 1), 0.0f);
+    spectrumClear = true;
     return x;
 }
 
-void GrainSynthesiser::synthesise (float* overlap, float* out) noexcept
+void GrainSynthesiser::synthesise (const int32_t* placed, uint32_t count, float* overlap, float* out) noexcept
+{
+    transform (overlap, out);
+    float* x = fft.spectrum();
+    const auto numBins = static_cast<int32_t> (fftSize / 2 + 1);
+    for (uint32_t j = 0; j < count; ++j)
+    {
+        const int32_t k = placed[j];
+        if (k >= 0 && k < numBins)
+            x[2 * k] = x[2 * k + 1] = 0.0f;
+    }
+}
+
+void GrainSynthesiser::transform (float* overlap, float* out) noexcept
 {
     fft.perform();
     overlapAdd (fft.output(), scaledWindow.data(), fftSize, hopSize, windowSize, overlap, out);

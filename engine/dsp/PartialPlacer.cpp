@@ -355,6 +355,7 @@ void PartialPlacer::prepare (uint32_t numBins)
     real.assign (numBins, 0.0f);
     imaginary.assign (numBins, 0.0f);
     targetBins.assign (numBins, -1);
+    targetCount = 0;
     wideLanes = FastMath::wideLanesAvailable();
     widestLanes = FastMath::widestLanesAvailable();
 }
@@ -425,6 +426,7 @@ uint32_t PartialPlacer::placeAsComplex (const SpectralBuffer& frame, float jitte
 
     (wideLanes ? toComplexWide : toComplexNarrow) (frame.amplitude.data(), phase, frame.bin.data(), count, numBins,
                                                    real.data(), imaginary.data(), targetBins.data());
+    targetCount = count;
     uint32_t placed = 0;
     for (uint32_t j = 0; j < count; ++j)
     {

@@ -59,6 +59,10 @@ public:
     // (cos, sin) of its jittered phase, a later partial in the same bin replacing an earlier one,
     // exactly as place() followed by the conversion would. Returns how many were placed.
     uint32_t placeAsComplex (const SpectralBuffer& frame, float jitter, RandomGenerator& generator, float* x) noexcept;
+    // The bins the last placeAsComplex() set: one entry for each partial it looked at, below 0 for
+    // those it did not place.
+    const int32_t* lastTargets() const noexcept { return targetBins.data(); }
+    uint32_t lastTargetCount() const noexcept { return targetCount; }
 
 private:
     void spreadPartials (const SpectralBuffer& frame, float spread, float leftOutEnergy,
@@ -74,6 +78,7 @@ private:
     // placeAsComplex's per-partial scratch: jittered phases, the complex values and target bins.
     std::vector<float> jitteredPhases, real, imaginary;
     std::vector<int32_t> targetBins;
+    uint32_t targetCount = 0;
     bool wideLanes = false;   // AVX2 available: eight partials at a time
     bool widestLanes = false; // AVX-512 available: skirts sixteen bins at a time
 };

@@ -67,7 +67,7 @@ void VoiceSynthesiser::renderBlock (Voice& voice, const SynthesisParameters& p, 
         grain.synthesise (bins, overlap, out);
     }
     else if (placer.placeAsComplex (workFrame, p.harmonicityJitter, generator, grain.clearedSpectrum()) > 0)
-        grain.synthesise (overlap, out);
+        grain.synthesise (placer.lastTargets(), placer.lastTargetCount(), overlap, out);
     else
         grain.moveOn (overlap, out);
 

@@ -4,6 +4,7 @@
 #include "engine/dsp/Envelope.h"
 #include "engine/dsp/FastMath.h"
 #include "engine/dsp/FrameCursor.h"
+#include "engine/dsp/GrainSynthesiser.h"
 #include "engine/dsp/ModulationDepths.h"
 #include "engine/dsp/PartialPlacer.h"
 #include "engine/dsp/RandomGenerator.h"
@@ -421,6 +422,65 @@ TEST (PartialPlacer, PlacingAsComplexEqualsPlacingThenConverting)
             EXPECT_NEAR (x[2 * 82], 0.3f * std::cos (jitter == 0.0f ? 2.0f : bins.phase[82]), 1e-6f) << "the later partial";
             EXPECT_NE (x[2], 0.0f) << "the silent partial left bin 1 alone";
         }
+}
+
+// The transform leaves its input as it was, so a grain from listed bins clears only those again:
+// whatever grains came before, each must sound as it does from a fresh synthesiser.
+TEST (GrainSynthesiser, EveryGrainStartsFromASilentSpectrum)
+{
+    constexpr uint32_t fftSize = 8192, hopSize = 512, windowSize = 2048;
+    std::vector<float> window (windowSize);
+    for (uint32_t j = 0; j < windowSize; ++j)
+        window[j] = 0.5f - 0.5f * std::cos (6.2831855f * float (j) / float (windowSize - 1));
+    struct Grain
+    {
+        std::vector<float> overlap = std::vector<float> (windowSize, 0.0f), out = std::vector<float> (hopSize, 0.0f);
+    };
+    // A grain from bins, spread as the placer leaves them, over most of the spectrum.
+    auto fromBinSpectrum = [&] (GrainSynthesiser& g, Grain& grain)
+    {
+        BinSpectrum bins;
+        bins.prepare (fftSize / 2 + 1);
+        for (uint32_t k = 3; k < 4000; ++k)
+        {
+            bins.amplitude[k] = 1.0f / float (k);
+            bins.phase[k] = 0.01f * float (k);
+        }
+        bins.include (3, 4000);
+        g.synthesise (bins, grain.overlap.data(), grain.out.data());
+    };
+    // A grain from the listed bins, each set to (1, k), with a partial that was not placed.
+    auto fromListedBins = [&] (GrainSynthesiser& g, Grain& grain, std::vector<int32_t> placed)
+    {
+        float* x = g.clearedSpectrum();
+        for (int32_t k : placed)
+            if (k >= 0)
+            {
+                x[2 * k] = 1.0f;
+                x[2 * k + 1] = float (k);
+            }
+        g.synthesise (placed.data(), uint32_t (placed.size()), grain.overlap.data(), grain.out.data());
+    };
+
+    const std::vector<int32_t> first { 10, -1, 20, 4096 }, second { 30, 0 };
+    GrainSynthesiser fresh;
+    ASSERT_TRUE (fresh.prepare (fftSize, hopSize, window.data(), windowSize));
+    Grain alone;
+    fromListedBins (fresh, alone, second);
+
+    GrainSynthesiser used;
+    ASSERT_TRUE (used.prepare (fftSize, hopSize, window.data(), windowSize));
+    Grain spread, listed, next, afterSpread;
+    fromBinSpectrum (used, spread);
+    fromListedBins (used, listed, first);
+    fromListedBins (used, next, second);
+    fromBinSpectrum (used, spread);
+    fromListedBins (used, afterSpread, second);
+    for (const Grain* g : { &next, &afterSpread })
+    {
+        EXPECT_EQ (g->out, alone.out);
+        EXPECT_EQ (g->overlap, alone.overlap);
+    }
 }
 
 TEST (PartialPlacer, SpreadingFillsTheSkirtAndKeepsTheEnergy)
