@@ -2,6 +2,7 @@
 
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -48,6 +49,23 @@ namespace
             z[2 * q] = 2.0f * x[2 * q];
             z[2 * q + 1] = -2.0f * x[2 * q + 1];
         }
+    }
+
+    // The packed values that bin k of the half spectrum goes into: those of k and N/2 - k, which
+    // take their values from both bins, set from them, or set to zero.
+    template <bool clear>
+    inline void packBin (const float* x, const float* twiddle, float* z, uint32_t half, uint32_t k) noexcept
+    {
+        const uint32_t p = std::min (k, half - k);
+        if (clear)
+        {
+            const uint32_t mirror = p == 0 ? 0 : half - p;
+            z[2 * p] = z[2 * p + 1] = z[2 * mirror] = z[2 * mirror + 1] = 0.0f;
+        }
+        else if (p == 0 || 2 * p == half)
+            packEnds (x, z, half); // only bins 0, N/2 and N/4 lie there
+        else
+            packPair (x, twiddle, z, half, p);
     }
 
     void packScalar (const float* x, const float* twiddle, float* z, uint32_t half) noexcept
@@ -119,7 +137,8 @@ bool InverseRealFFT::prepare (uint32_t newSize)
     {
         const std::lock_guard<std::mutex> lock (plannerMutex());
         plan = fftwf_plan_dft_1d (static_cast<int> (half), reinterpret_cast<fftwf_complex*> (packedData),
-                                  reinterpret_cast<fftwf_complex*> (outputData), FFTW_BACKWARD, FFTW_MEASURE);
+                                  reinterpret_cast<fftwf_complex*> (outputData), FFTW_BACKWARD,
+                                  FFTW_MEASURE | FFTW_PRESERVE_INPUT);
     }
     if (plan == nullptr)
     {
@@ -154,11 +173,34 @@ void InverseRealFFT::release()
         *data = nullptr;
     }
     size = 0;
+    packedClear = false;
 }
 
 void InverseRealFFT::perform() noexcept
 {
     (wide ? packWide : packScalar) (spectrumData, twiddleData, packedData, size / 2);
+    packedClear = false;
+    transformPacked();
+}
+
+void InverseRealFFT::performSparse (const int32_t* bins, uint32_t count) noexcept
+{
+    const uint32_t half = size / 2;
+    if (! packedClear)
+        std::fill (packedData, packedData + 2 * half, 0.0f);
+    for (uint32_t j = 0; j < count; ++j)
+        if (bins[j] >= 0 && static_cast<uint32_t> (bins[j]) <= half)
+            packBin<false> (spectrumData, twiddleData, packedData, half, static_cast<uint32_t> (bins[j]));
+    transformPacked();
+    for (uint32_t j = 0; j < count; ++j)
+        if (bins[j] >= 0 && static_cast<uint32_t> (bins[j]) <= half)
+            packBin<true> (spectrumData, twiddleData, packedData, half, static_cast<uint32_t> (bins[j]));
+    packedClear = true;
+}
+
+void InverseRealFFT::transformPacked() noexcept
+{
+    // Out of place, the complex transform leaves its input as it was.
     fftwf_execute_dft (static_cast<fftwf_plan> (plan), reinterpret_cast<fftwf_complex*> (packedData),
                        reinterpret_cast<fftwf_complex*> (outputData));
 }

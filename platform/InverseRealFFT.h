@@ -33,8 +33,13 @@ public:
     const float* output() const noexcept { return outputData; }
 
     void perform() noexcept;
+    // The same for a half spectrum that is zero but at the count bins listed (entries outside
+    // [0, size / 2] skipped, repeats allowed), which it packs alone: for spectra of few bins.
+    void performSparse (const int32_t* bins, uint32_t count) noexcept;
 
 private:
+    void transformPacked() noexcept;
+
     uint32_t size = 0;
     float* spectrumData = nullptr;
     float* packedData = nullptr;  // size / 2 complex values, the complex transform's input
@@ -42,6 +47,7 @@ private:
     float* twiddleData = nullptr; // e^(2 pi i k / size) for k in [0, size / 2)
     void* plan = nullptr;
     bool wide = false;            // AVX2 available: the packing four pairs at a time
+    bool packedClear = false;     // the packed values all zero, as performSparse() leaves them
 };
 
 } // namespace Morvellan::Platform

@@ -153,7 +153,8 @@ void GrainSynthesiser::synthesise (BinSpectrum& bins, float* overlap, float* out
     convert (bins.amplitude.data() + low, bins.gain, bins.phase.data() + low, x + 2 * low, high - low);
     bins.clearBeside (low, high);
     spectrumClear = false;
-    transform (overlap, out);
+    fft.perform();
+    overlapAdd (fft.output(), scaledWindow.data(), fftSize, hopSize, windowSize, overlap, out);
 }
 
 float* GrainSynthesiser::clearedSpectrum() noexcept
@@ -167,7 +168,8 @@ float* GrainSynthesiser::clearedSpectrum() noexcept
 
 void GrainSynthesiser::synthesise (const int32_t* placed, uint32_t count, float* overlap, float* out) noexcept
 {
-    transform (overlap, out);
+    fft.performSparse (placed, count);
+    overlapAdd (fft.output(), scaledWindow.data(), fftSize, hopSize, windowSize, overlap, out);
     float* x = fft.spectrum();
     const auto numBins = static_cast<int32_t> (fftSize / 2 + 1);
     for (uint32_t j = 0; j < count; ++j)
@@ -176,10 +178,4 @@ void GrainSynthesiser::synthesise (const int32_t* placed, uint32_t count, float*
         if (k >= 0 && k < numBins)
             x[2 * k] = x[2 * k + 1] = 0.0f;
     }
-}
-
-void GrainSynthesiser::transform (float* overlap, float* out) noexcept
-{
-    fft.perform();
-    overlapAdd (fft.output(), scaledWindow.data(), fftSize, hopSize, windowSize, overlap, out);
 }

@@ -30,9 +30,6 @@ public:
     void moveOn (float* overlap, float* out) noexcept;
 
 private:
-    // The transform of the spectrum as it stands, overlap-added.
-    void transform (float* overlap, float* out) noexcept;
-
     Morvellan::Platform::InverseRealFFT fft;
     std::vector<float> scaledWindow;
     uint32_t fftSize = 0, hopSize = 0, windowSize = 0;

@@ -47,3 +47,45 @@ TEST (InverseRealFFT, RefusesSizesThatAreNotPowersOfTwo)
         EXPECT_FALSE (fft.isPrepared());
     }
 }
+
+// A spectrum of listed bins, packed alone, transforms as the whole spectrum does: the ends, the
+// middle bin, pairs of mirrored bins, repeats and entries outside the spectrum, one after another
+// and after whole spectra, so that what one leaves packed must not reach the next.
+TEST (InverseRealFFT, ASpectrumOfListedBinsTransformsAsTheWholeOne)
+{
+    for (uint32_t n : { 2u, 4u, 16u, 8192u })
+    {
+        const int32_t half = int32_t (n / 2), quarter = half / 2;
+        const std::vector<std::vector<int32_t>> lists {
+            { 0 }, { half }, { quarter }, { 1, half - 1 }, { half - 1, 0, half - 1 },
+            { -1, 3 % (half + 1), half + 1, 3 % (half + 1), half }, { 1, 2 % (half + 1), quarter + 1 },
+        };
+        InverseRealFFT whole, sparse;
+        ASSERT_TRUE (whole.prepare (n));
+        ASSERT_TRUE (sparse.prepare (n));
+        for (int round = 0; round < 2; ++round)
+            for (size_t c = 0; c < lists.size(); ++c)
+            {
+                const std::vector<int32_t>& bins = lists[c];
+                if (round == 1)
+                {
+                    // A whole spectrum of every bin in between.
+                    std::fill (sparse.spectrum(), sparse.spectrum() + n + 2, 1.0f);
+                    sparse.perform();
+                }
+                std::fill (whole.spectrum(), whole.spectrum() + n + 2, 0.0f);
+                std::fill (sparse.spectrum(), sparse.spectrum() + n + 2, 0.0f);
+                for (int32_t k : bins)
+                    if (k >= 0 && k <= half)
+                        for (float* x : { whole.spectrum(), sparse.spectrum() })
+                        {
+                            x[2 * k] = 1.0f + 0.25f * float (k);
+                            x[2 * k + 1] = 0.5f - 0.125f * float (k);
+                        }
+                whole.perform();
+                sparse.performSparse (bins.data(), uint32_t (bins.size()));
+                for (uint32_t i = 0; i < n; ++i)
+                    ASSERT_NEAR (sparse.output()[i], whole.output()[i], 1e-5f * float (n)) << n << ", list " << c << ", sample " << i;
+            }
+    }
+}
