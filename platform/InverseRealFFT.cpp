@@ -127,7 +127,8 @@ bool InverseRealFFT::prepare (uint32_t newSize)
     spectrumData = static_cast<float*> (fftwf_malloc (sizeof (fftwf_complex) * (half + 1)));
     packedData = static_cast<float*> (fftwf_malloc (sizeof (fftwf_complex) * half));
     outputData = static_cast<float*> (fftwf_malloc (sizeof (float) * newSize));
-    twiddleData = static_cast<float*> (fftwf_malloc (sizeof (fftwf_complex) * half));
+    const uint32_t quarter = half / 2;
+    twiddleData = static_cast<float*> (fftwf_malloc (sizeof (fftwf_complex) * std::max (quarter, 1u)));
     if (spectrumData == nullptr || packedData == nullptr || outputData == nullptr || twiddleData == nullptr)
     {
         release();
@@ -148,7 +149,7 @@ bool InverseRealFFT::prepare (uint32_t newSize)
     size = newSize;
     for (uint32_t i = 0; i < 2 * (half + 1); ++i)
         spectrumData[i] = 0.0f;
-    for (uint32_t k = 0; k < half; ++k)
+    for (uint32_t k = 0; k < quarter; ++k)
     {
         const double angle = 2.0 * M_PI * double (k) / double (newSize);
         twiddleData[2 * k] = static_cast<float> (std::cos (angle));

@@ -8,7 +8,8 @@ namespace Morvellan::Platform
 // Unscaled inverse real FFT of a Hermitian half spectrum (N/2 + 1 complex values, interleaved
 // re, im) into N real samples: x[n] = sum over the full spectrum of X[k] e^(2 pi i k n / N).
 // The half spectrum is packed into N/2 complex values whose complex inverse FFT is the samples,
-// two to a value: FFTW's own real transform takes most of its time over that step on its own.
+// two to a value: FFTW's own real transform does that step in code for SSE2, which took about
+// two fifths of its time at 8192 points.
 // Planning happens in prepare(), serialised across the process; perform() is real-time safe.
 class InverseRealFFT
 {
@@ -44,7 +45,7 @@ private:
     float* spectrumData = nullptr;
     float* packedData = nullptr;  // size / 2 complex values, the complex transform's input
     float* outputData = nullptr;  // size / 2 complex values, read as size samples
-    float* twiddleData = nullptr; // e^(2 pi i k / size) for k in [0, size / 2)
+    float* twiddleData = nullptr; // e^(2 pi i k / size) for k in [0, size / 4)
     void* plan = nullptr;
     bool wide = false;            // AVX2 available: the packing four pairs at a time
     bool packedClear = false;     // the packed values all zero, as performSparse() leaves them
