@@ -174,7 +174,7 @@ void InverseRealFFT::release()
         *data = nullptr;
     }
     size = 0;
-    packedClear = false;
+    packedClear = spectrumClear = false;
 }
 
 void InverseRealFFT::perform() noexcept
@@ -195,8 +195,20 @@ void InverseRealFFT::performSparse (const int32_t* bins, uint32_t count) noexcep
     transformPacked();
     for (uint32_t j = 0; j < count; ++j)
         if (bins[j] >= 0 && static_cast<uint32_t> (bins[j]) <= half)
-            packBin<true> (spectrumData, twiddleData, packedData, half, static_cast<uint32_t> (bins[j]));
-    packedClear = true;
+        {
+            const auto k = static_cast<uint32_t> (bins[j]);
+            packBin<true> (spectrumData, twiddleData, packedData, half, k);
+            spectrumData[2 * k] = spectrumData[2 * k + 1] = 0.0f;
+        }
+    packedClear = spectrumClear = true;
+}
+
+float* InverseRealFFT::clearedSpectrum() noexcept
+{
+    if (! spectrumClear)
+        std::fill (spectrumData, spectrumData + 2 * (size / 2 + 1), 0.0f);
+    spectrumClear = true;
+    return spectrumData;
 }
 
 void InverseRealFFT::transformPacked() noexcept

@@ -29,13 +29,21 @@ public:
 
     // The half spectrum to fill before perform(): 2 * (size / 2 + 1) floats, re then im per bin;
     // perform() leaves it as it is. The imaginary parts of bins 0 and size / 2 are ignored.
-    float* spectrum() noexcept { return spectrumData; }
+    // Handed out for writing, it is no longer known to be zero.
+    float* spectrum() noexcept
+    {
+        spectrumClear = false;
+        return spectrumData;
+    }
+    // The same, all zero: cleared unless performSparse() left it so.
+    float* clearedSpectrum() noexcept;
     // The size real samples that perform() writes.
     const float* output() const noexcept { return outputData; }
 
     void perform() noexcept;
     // The same for a half spectrum that is zero but at the count bins listed (entries outside
-    // [0, size / 2] skipped, repeats allowed), which it packs alone: for spectra of few bins.
+    // [0, size / 2] skipped, repeats allowed), which it packs alone and sets to zero again
+    // afterwards: for spectra of few bins, filled from clearedSpectrum().
     void performSparse (const int32_t* bins, uint32_t count) noexcept;
 
 private:
@@ -49,6 +57,7 @@ private:
     void* plan = nullptr;
     bool wide = false;            // AVX2 available: the packing four pairs at a time
     bool packedClear = false;     // the packed values all zero, as performSparse() leaves them
+    bool spectrumClear = false;   // the half spectrum all zero, as performSparse() leaves it
 };
 
 } // namespace Morvellan::Platform

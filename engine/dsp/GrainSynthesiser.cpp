@@ -152,30 +152,17 @@ void GrainSynthesiser::synthesise (BinSpectrum& bins, float* overlap, float* out
     const auto convert = widestLanes ? polarToComplexWidest : wideLanes ? polarToComplexWide : polarToComplexNarrow;
     convert (bins.amplitude.data() + low, bins.gain, bins.phase.data() + low, x + 2 * low, high - low);
     bins.clearBeside (low, high);
-    spectrumClear = false;
     fft.perform();
     overlapAdd (fft.output(), scaledWindow.data(), fftSize, hopSize, windowSize, overlap, out);
 }
 
 float* GrainSynthesiser::clearedSpectrum() noexcept
 {
-    float* x = fft.spectrum();
-    if (! spectrumClear)
-        std::fill (x, x + 2 * (fftSize / 2 + 1), 0.0f);
-    spectrumClear = true;
-    return x;
+    return fft.clearedSpectrum();
 }
 
 void GrainSynthesiser::synthesise (const int32_t* placed, uint32_t count, float* overlap, float* out) noexcept
 {
     fft.performSparse (placed, count);
     overlapAdd (fft.output(), scaledWindow.data(), fftSize, hopSize, windowSize, overlap, out);
-    float* x = fft.spectrum();
-    const auto numBins = static_cast<int32_t> (fftSize / 2 + 1);
-    for (uint32_t j = 0; j < count; ++j)
-    {
-        const int32_t k = placed[j];
-        if (k >= 0 && k < numBins)
-            x[2 * k] = x[2 * k + 1] = 0.0f;
-    }
 }

@@ -21,8 +21,8 @@ public:
 
     // Each writes hopSize samples to out and moves overlap (windowSize floats) on by one hop.
     // From clearedSpectrum() as the caller filled it, in just the count bins listed in placed
-    // (entries below 0 skipped), which it sets to zero again, so that the next clearedSpectrum()
-    // need not clear them all:
+    // (entries below 0 skipped), which the transform sets to zero again, so that the next
+    // clearedSpectrum() need not clear them all:
     void synthesise (const int32_t* placed, uint32_t count, float* overlap, float* out) noexcept;
     // From a bin spectrum, its amplitudes times its gain, which it clears:
     void synthesise (BinSpectrum& bins, float* overlap, float* out) noexcept;
@@ -33,7 +33,6 @@ private:
     Morvellan::Platform::InverseRealFFT fft;
     std::vector<float> scaledWindow;
     uint32_t fftSize = 0, hopSize = 0, windowSize = 0;
-    bool spectrumClear = false; // the transform input is all zero (the transform leaves its input as it was)
     bool wideLanes = false;   // AVX2 available: spectra filled eight bins at a time
     bool widestLanes = false; // AVX-512 available: sixteen
 };

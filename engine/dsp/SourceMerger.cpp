@@ -30,6 +30,15 @@ namespace
         return 1.0f + y * (1.0f + y * (0.5f + y * (0.16666667f + y * 0.041666668f)));
     }
 
+    // The room of each entry's frame (SpectralBuffer::room), for whole-vector reads.
+    inline std::array<uint32_t, SourceMerger::maxEntries> roomOf (const SourceMerger::Entry* entries, uint32_t n) noexcept
+    {
+        std::array<uint32_t, SourceMerger::maxEntries> room {};
+        for (uint32_t k = 0; k < n; ++k)
+            room[k] = entries[k].frame->room();
+        return room;
+    }
+
     // Partials [j, j + lanes) of the merge; lanes may be fewer than a vector holds. room[k] is
     // the room of entry k's frame, outRoom that of out. Entries is a fixed count, as its loops unroll, where
     // it is not 0; else n.
@@ -125,9 +134,7 @@ namespace
     FASTMATH_INLINE void mergeEach (const SourceMerger::Entry* entries, uint32_t n, uint32_t count, SpectralBuffer& out) noexcept
     {
         constexpr uint32_t lanes = FastMath::lanesOf<V>;
-        std::array<uint32_t, SourceMerger::maxEntries> room;
-        for (uint32_t k = 0; k < n; ++k)
-            room[k] = entries[k].frame->room();
+        const auto room = roomOf (entries, n);
         const uint32_t outRoom = out.room();
         uint32_t j = 0;
         for (; j + lanes <= count; j += lanes)
@@ -167,9 +174,7 @@ namespace
         constexpr uint32_t lanes = FastMath::lanesOf<V>;
         const V zero = FastMath::splat<V> (0.0f), one = FastMath::splat<V> (1.0f);
         const V logFloor = FastMath::splat<V> (FastMath::log (SourceMerger::floorAmplitude));
-        std::array<uint32_t, SourceMerger::maxEntries> room;
-        for (uint32_t k = 0; k < n; ++k)
-            room[k] = entries[k].frame->room();
+        const auto room = roomOf (entries, n);
         V energy = zero;
         for (uint32_t j = first; j < count; j += lanes)
         {
