@@ -1,5 +1,7 @@
 #include "platform/InverseRealFFT.h"
 
+#include "platform/HalfSpectrumPacking.h"
+
 #include <fftw3.h>
 
 #include <algorithm>
@@ -19,42 +21,22 @@ namespace
         return m;
     }
 
-    // The half-size complex input whose unscaled inverse transform is the real samples, two to a
-    // complex value: z[m] = x[2m] + i x[2m + 1]. For k in [0, N/2), Z[k] = A + i B with
-    // A = X[k] + conj (X[N/2 - k]) and B = (X[k] - conj (X[N/2 - k])) w^k, w = e^(2 pi i / N);
-    // the same two sums give Z[N/2 - k] = conj (A) + i conj (B), so k and N/2 - k are packed together.
-    //
-    // One pair, from x[k] = (xr, xi) and x[N/2 - k] = (yr, yi), with w^k = (c, s).
-    inline void packPair (const float* x, const float* twiddle, float* z, uint32_t half, uint32_t k) noexcept
+    // One pair, k and N/2 - k, of the half spectrum x into z.
+    inline void packPair (const float* x, const float* cosines, const float* sines, float* z, uint32_t half, uint32_t k) noexcept
     {
         const uint32_t m = half - k;
-        const float xr = x[2 * k], xi = x[2 * k + 1], yr = x[2 * m], yi = x[2 * m + 1];
-        const float c = twiddle[2 * k], s = twiddle[2 * k + 1];
-        const float ar = xr + yr, ai = xi - yi, dr = xr - yr, di = xi + yi;
-        const float br = dr * c - di * s, bi = dr * s + di * c;
-        z[2 * k] = ar - bi;
-        z[2 * k + 1] = ai + br;
-        z[2 * m] = ar + bi;
-        z[2 * m + 1] = br - ai;
+        HalfSpectrumPacking::packPairs (x[2 * k], x[2 * k + 1], x[2 * m], x[2 * m + 1], cosines[k], sines[k], z[2 * k], z[2 * k + 1], z[2 * m], z[2 * m + 1]);
     }
 
-    // Bins 0 and N/2, whose imaginary parts a real transform ignores, and N/4, its own partner.
     inline void packEnds (const float* x, float* z, uint32_t half) noexcept
     {
-        z[0] = x[0] + x[2 * half];
-        z[1] = x[0] - x[2 * half];
-        if (half >= 2)
-        {
-            const uint32_t q = half / 2;
-            z[2 * q] = 2.0f * x[2 * q];
-            z[2 * q + 1] = -2.0f * x[2 * q + 1];
-        }
+        HalfSpectrumPacking::packEnds (x[0], x[2 * half], x[half], x[half + 1], z, half);
     }
 
     // The packed values that bin k of the half spectrum goes into: those of k and N/2 - k, which
     // take their values from both bins, set from them, or set to zero.
     template <bool clear>
-    inline void packBin (const float* x, const float* twiddle, float* z, uint32_t half, uint32_t k) noexcept
+    inline void packBin (const float* x, const float* cosines, const float* sines, float* z, uint32_t half, uint32_t k) noexcept
     {
         const uint32_t p = std::min (k, half - k);
         if (clear)
@@ -65,21 +47,22 @@ namespace
         else if (p == 0 || 2 * p == half)
             packEnds (x, z, half); // only bins 0, N/2 and N/4 lie there
         else
-            packPair (x, twiddle, z, half, p);
+            packPair (x, cosines, sines, z, half, p);
     }
 
-    void packScalar (const float* x, const float* twiddle, float* z, uint32_t half) noexcept
+    void packScalar (const float* x, const float* cosines, const float* sines, float* z, uint32_t half) noexcept
     {
         packEnds (x, z, half);
         for (uint32_t k = 1; k < half / 2; ++k)
-            packPair (x, twiddle, z, half, k);
+            packPair (x, cosines, sines, z, half, k);
     }
 
     typedef float Floats8 __attribute__ ((vector_size (32)));
+    typedef float Floats4 __attribute__ ((vector_size (16)));
 
-    // Four pairs at a time on AVX2: the values k ... k + 3 and, reversed, N/2 - k - 3 ... N/2 - k,
-    // each complex value a pair of lanes.
-    __attribute__ ((target ("avx2,fma"))) void packWide (const float* x, const float* twiddle, float* z, uint32_t half) noexcept
+    // Four pairs at a time on AVX2, packPairs on the values as they lie, each complex value a pair
+    // of lanes: bins k ... k + 3 and, reversed, N/2 - k - 3 ... N/2 - k.
+    __attribute__ ((target ("avx2,fma"))) void packWide (const float* x, const float* cosines, const float* sines, float* z, uint32_t half) noexcept
     {
         packEnds (x, z, half);
         const uint32_t quarter = half / 2;
@@ -88,15 +71,17 @@ namespace
         for (; k + 4 <= quarter; k += 4)
         {
             const uint32_t m = half - k - 3;
-            Floats8 a, y, w;
+            Floats8 a, y;
+            Floats4 cosine, sine;
             std::memcpy (&a, x + 2 * k, sizeof a);
             std::memcpy (&y, x + 2 * m, sizeof y);
-            std::memcpy (&w, twiddle + 2 * k, sizeof w);
+            std::memcpy (&cosine, cosines + k, sizeof cosine);
+            std::memcpy (&sine, sines + k, sizeof sine);
             y = __builtin_shufflevector (y, y, 6, 7, 4, 5, 2, 3, 0, 1); // now X[N/2 - k - j] in pair j
             const Floats8 conjugate = y * sign;
             const Floats8 sum = a + conjugate, difference = a - conjugate;
-            const Floats8 c = __builtin_shufflevector (w, w, 0, 0, 2, 2, 4, 4, 6, 6);
-            const Floats8 s = __builtin_shufflevector (w, w, 1, 1, 3, 3, 5, 5, 7, 7);
+            const Floats8 c = __builtin_shufflevector (cosine, cosine, 0, 0, 1, 1, 2, 2, 3, 3);
+            const Floats8 s = __builtin_shufflevector (sine, sine, 0, 0, 1, 1, 2, 2, 3, 3);
             const Floats8 swapped = __builtin_shufflevector (difference, difference, 1, 0, 3, 2, 5, 4, 7, 6);
             // B = (dr c - di s, dr s + di c); in pair order, with i B = (-bi, br) and swap (B) = (bi, br).
             const Floats8 b = difference * c - swapped * s * sign;
@@ -108,7 +93,7 @@ namespace
             std::memcpy (z + 2 * m, &high, sizeof high);
         }
         for (; k < quarter; ++k)
-            packPair (x, twiddle, z, half, k);
+            packPair (x, cosines, sines, z, half, k);
     }
 }
 
@@ -128,8 +113,9 @@ bool InverseRealFFT::prepare (uint32_t newSize)
     packedData = static_cast<float*> (fftwf_malloc (sizeof (fftwf_complex) * half));
     outputData = static_cast<float*> (fftwf_malloc (sizeof (float) * newSize));
     const uint32_t quarter = half / 2;
-    twiddleData = static_cast<float*> (fftwf_malloc (sizeof (fftwf_complex) * std::max (quarter, 1u)));
-    if (spectrumData == nullptr || packedData == nullptr || outputData == nullptr || twiddleData == nullptr)
+    cosineData = static_cast<float*> (fftwf_malloc (sizeof (float) * std::max (quarter, 1u)));
+    sineData = static_cast<float*> (fftwf_malloc (sizeof (float) * std::max (quarter, 1u)));
+    if (spectrumData == nullptr || packedData == nullptr || outputData == nullptr || cosineData == nullptr || sineData == nullptr)
     {
         release();
         return false;
@@ -152,8 +138,8 @@ bool InverseRealFFT::prepare (uint32_t newSize)
     for (uint32_t k = 0; k < quarter; ++k)
     {
         const double angle = 2.0 * M_PI * double (k) / double (newSize);
-        twiddleData[2 * k] = static_cast<float> (std::cos (angle));
-        twiddleData[2 * k + 1] = static_cast<float> (std::sin (angle));
+        cosineData[k] = static_cast<float> (std::cos (angle));
+        sineData[k] = static_cast<float> (std::sin (angle));
     }
     __builtin_cpu_init();
     wide = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
@@ -168,7 +154,7 @@ void InverseRealFFT::release()
         fftwf_destroy_plan (static_cast<fftwf_plan> (plan));
         plan = nullptr;
     }
-    for (float** data : { &spectrumData, &packedData, &outputData, &twiddleData })
+    for (float** data : { &spectrumData, &packedData, &outputData, &cosineData, &sineData })
     {
         fftwf_free (*data);
         *data = nullptr;
@@ -179,9 +165,9 @@ void InverseRealFFT::release()
 
 void InverseRealFFT::perform() noexcept
 {
-    (wide ? packWide : packScalar) (spectrumData, twiddleData, packedData, size / 2);
-    packedClear = false;
-    transformPacked();
+    (wide ? packWide : packScalar) (spectrumData, cosineData, sineData, packedData, size / 2);
+    packedClear = spectrumClear = false; // whatever the caller wrote into clearedSpectrum() is still there
+    performPacked();
 }
 
 void InverseRealFFT::performSparse (const int32_t* bins, uint32_t count) noexcept
@@ -191,13 +177,13 @@ void InverseRealFFT::performSparse (const int32_t* bins, uint32_t count) noexcep
         std::fill (packedData, packedData + 2 * half, 0.0f);
     for (uint32_t j = 0; j < count; ++j)
         if (bins[j] >= 0 && static_cast<uint32_t> (bins[j]) <= half)
-            packBin<false> (spectrumData, twiddleData, packedData, half, static_cast<uint32_t> (bins[j]));
-    transformPacked();
+            packBin<false> (spectrumData, cosineData, sineData, packedData, half, static_cast<uint32_t> (bins[j]));
+    performPacked();
     for (uint32_t j = 0; j < count; ++j)
         if (bins[j] >= 0 && static_cast<uint32_t> (bins[j]) <= half)
         {
             const auto k = static_cast<uint32_t> (bins[j]);
-            packBin<true> (spectrumData, twiddleData, packedData, half, k);
+            packBin<true> (spectrumData, cosineData, sineData, packedData, half, k);
             spectrumData[2 * k] = spectrumData[2 * k + 1] = 0.0f;
         }
     packedClear = spectrumClear = true;
@@ -211,7 +197,7 @@ float* InverseRealFFT::clearedSpectrum() noexcept
     return spectrumData;
 }
 
-void InverseRealFFT::transformPacked() noexcept
+void InverseRealFFT::performPacked() noexcept
 {
     // Out of place, the complex transform leaves its input as it was.
     fftwf_execute_dft (static_cast<fftwf_plan> (plan), reinterpret_cast<fftwf_complex*> (packedData),

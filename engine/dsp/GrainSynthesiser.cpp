@@ -2,6 +2,7 @@
 
 #include "engine/dsp/FastMath.h"
 #include "engine/dsp/PartialPlacer.h"
+#include "platform/HalfSpectrumPacking.h"
 
 #include <algorithm>
 
@@ -29,52 +30,147 @@ namespace
         FastMath::store (x + 16, __builtin_shufflevector (re, im, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31));
     }
 
-    // x[2k], x[2k + 1] = amplitude[k] * gain * (cos, sin) (phase[k]) for k in [0, n), and
-    // amplitude[k] and phase[k] zero: clearing them as they are read costs no pass of its own.
     template <typename V>
-    FASTMATH_INLINE void polarToComplex (float* amplitude, float gain, float* phase, float* x, uint32_t n) noexcept
+    FASTMATH_INLINE V reversed (V v) noexcept
+    {
+        if constexpr (FastMath::lanesOf<V> == 4)
+            return __builtin_shufflevector (v, v, 3, 2, 1, 0);
+        else if constexpr (FastMath::lanesOf<V> == 8)
+            return __builtin_shufflevector (v, v, 7, 6, 5, 4, 3, 2, 1, 0);
+        else
+            return __builtin_shufflevector (v, v, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    }
+
+    // p[top], p[top - 1], ... in the first n lanes, the others 0.
+    template <typename V>
+    FASTMATH_INLINE V getDescending (const float* p, uint32_t top, uint32_t n) noexcept
     {
         constexpr uint32_t lanes = FastMath::lanesOf<V>;
-        const V zero = FastMath::splat<V> (0.0f);
-        uint32_t k = 0;
-        for (; k + lanes <= n; k += lanes)
-        {
-            V s, c;
-            FastMath::sinCos (FastMath::load<V> (phase + k), s, c);
-            const V a = FastMath::load<V> (amplitude + k) * gain;
-            FastMath::store (amplitude + k, zero);
-            FastMath::store (phase + k, zero);
-            interleave (a * c, a * s, x + 2 * k);
-        }
-        if (k < n)
-        {
-            V s, c;
-            FastMath::sinCos (FastMath::loadPartial<V> (phase + k, n - k), s, c);
-            const V a = FastMath::loadPartial<V> (amplitude + k, n - k) * gain;
-            FastMath::storePartial (amplitude + k, zero, n - k);
-            FastMath::storePartial (phase + k, zero, n - k);
-            const V re = a * c, im = a * s;
-            for (uint32_t l = 0; l < n - k; ++l)
+        if (n == lanes)
+            return reversed (FastMath::load<V> (p + top + 1 - lanes));
+        V v = FastMath::splat<V> (0.0f);
+        for (uint32_t l = 0; l < n; ++l)
+            v[l] = p[top - l];
+        return v;
+    }
+
+    // The complex values (re[l], im[l]) of the first n lanes at x + 2 * (first + l), or, descending,
+    // at x + 2 * (first - l).
+    template <typename V>
+    FASTMATH_INLINE void putComplex (float* x, uint32_t first, uint32_t n, V re, V im) noexcept
+    {
+        if (n == FastMath::lanesOf<V>)
+            interleave (re, im, x + 2 * first);
+        else
+            for (uint32_t l = 0; l < n; ++l)
             {
-                x[2 * (k + l)] = re[l];
-                x[2 * (k + l) + 1] = im[l];
+                x[2 * (first + l)] = re[l];
+                x[2 * (first + l) + 1] = im[l];
             }
+    }
+
+    template <typename V>
+    FASTMATH_INLINE void putComplexDescending (float* x, uint32_t first, uint32_t n, V re, V im) noexcept
+    {
+        constexpr uint32_t lanes = FastMath::lanesOf<V>;
+        if (n == lanes)
+            interleave (reversed (re), reversed (im), x + 2 * (first + 1 - lanes));
+        else
+            for (uint32_t l = 0; l < n; ++l)
+            {
+                x[2 * (first - l)] = re[l];
+                x[2 * (first - l) + 1] = im[l];
+            }
+    }
+
+    // The half spectrum's bins amplitude[k] * gain * (cos, sin) (phase[k]) for k in [0, half],
+    // zero outside [low, high), as the transform's packed values z: bins k and half - k are
+    // converted together, lanes of k ascending and of half - k descending, and packed as they
+    // come out, so that the half spectrum is never stored. The amplitudes and phases are set to
+    // zero as they are read, which costs no pass of its own.
+    template <typename V>
+    FASTMATH_INLINE void polarToPacked (float* amplitude, float gain, float* phase, const float* cosines, const float* sines,
+                                        float* z, uint32_t half, uint32_t low, uint32_t high) noexcept
+    {
+        using Morvellan::Platform::HalfSpectrumPacking::packPairs;
+        constexpr uint32_t lanes = FastMath::lanesOf<V>;
+        const V zero = FastMath::splat<V> (0.0f);
+        const uint32_t quarter = half / 2;
+        // The pairs [first, end) of [1, quarter) span those with a bin in [low, high), whether the
+        // lower one or its partner; the others are zero.
+        const uint32_t lowerFirst = std::max (low, 1u), lowerEnd = std::min (high, quarter);
+        const uint32_t upperFirst = std::max (half + 1 - high, 1u), upperEnd = std::min (half + 1 - low, quarter);
+        uint32_t first = 1, end = 1;
+        if (lowerFirst < lowerEnd)
+        {
+            first = lowerFirst;
+            end = lowerEnd;
         }
+        if (upperFirst < upperEnd)
+        {
+            first = first < end ? std::min (first, upperFirst) : upperFirst;
+            end = std::max (end, upperEnd);
+        }
+        std::fill (z + 2, z + 2 * first, 0.0f);
+        std::fill (z + 2 * end, z + 2 * (half + 1 - end), 0.0f);
+        std::fill (z + 2 * (half + 1 - first), z + 2 * half, 0.0f);
+        // Pairs k ... k + n - 1; inlined with n = lanes, the loop's blocks take no test of n.
+        auto pack = [=] (uint32_t k, uint32_t n) noexcept __attribute__ ((always_inline))
+        {
+            const uint32_t top = half - k;
+            V xs, xc, ys, yc;
+            FastMath::sinCos (FastMath::get<V> (phase, k, n), xs, xc);
+            FastMath::sinCos (getDescending<V> (phase, top, n), ys, yc);
+            const V xa = FastMath::get<V> (amplitude, k, n) * gain;
+            const V ya = getDescending<V> (amplitude, top, n) * gain;
+            FastMath::put (amplitude, k, n, zero);
+            FastMath::put (phase, k, n, zero);
+            FastMath::put (amplitude, top + 1 - n, n, zero);
+            FastMath::put (phase, top + 1 - n, n, zero);
+            V zr, zi, mr, mi;
+            packPairs (xa * xc, xa * xs, ya * yc, ya * ys, FastMath::get<V> (cosines, k, n), FastMath::get<V> (sines, k, n),
+                       zr, zi, mr, mi);
+            putComplex (z, k, n, zr, zi);
+            putComplexDescending (z, top, n, mr, mi);
+        };
+        uint32_t k = first;
+        for (; k + lanes <= end; k += lanes)
+            pack (k, lanes);
+        if (k < end)
+            pack (k, end - k);
+        // Bins 0, quarter and half, in lanes 0 to 2.
+        V a = zero, p = zero;
+        const uint32_t ends[] = { 0, quarter, half };
+        for (uint32_t l = 0; l < 3; ++l)
+        {
+            a[l] = amplitude[ends[l]];
+            p[l] = phase[ends[l]];
+        }
+        for (uint32_t bin : ends)
+            amplitude[bin] = phase[bin] = 0.0f;
+        V s, c;
+        FastMath::sinCos (p, s, c);
+        a *= gain;
+        const V re = a * c, im = a * s;
+        Morvellan::Platform::HalfSpectrumPacking::packEnds (re[0], re[2], re[1], im[1], z, half);
     }
 
-    void polarToComplexNarrow (float* amplitude, float gain, float* phase, float* x, uint32_t n) noexcept
+    void polarToPackedNarrow (float* amplitude, float gain, float* phase, const float* cosines, const float* sines, float* z,
+                              uint32_t half, uint32_t low, uint32_t high) noexcept
     {
-        polarToComplex<Vec> (amplitude, gain, phase, x, n);
+        polarToPacked<Vec> (amplitude, gain, phase, cosines, sines, z, half, low, high);
     }
 
-    FASTMATH_WIDE void polarToComplexWide (float* amplitude, float gain, float* phase, float* x, uint32_t n) noexcept
+    FASTMATH_WIDE void polarToPackedWide (float* amplitude, float gain, float* phase, const float* cosines, const float* sines,
+                                          float* z, uint32_t half, uint32_t low, uint32_t high) noexcept
     {
-        polarToComplex<WideVec> (amplitude, gain, phase, x, n);
+        polarToPacked<WideVec> (amplitude, gain, phase, cosines, sines, z, half, low, high);
     }
 
-    FASTMATH_WIDEST void polarToComplexWidest (float* amplitude, float gain, float* phase, float* x, uint32_t n) noexcept
+    FASTMATH_WIDEST void polarToPackedWidest (float* amplitude, float gain, float* phase, const float* cosines, const float* sines,
+                                              float* z, uint32_t half, uint32_t low, uint32_t high) noexcept
     {
-        polarToComplex<FastMath::WidestVec> (amplitude, gain, phase, x, n);
+        polarToPacked<FastMath::WidestVec> (amplitude, gain, phase, cosines, sines, z, half, low, high);
     }
 
     // Windows the transform output x into a grain and adds it onto overlap, the block's first
@@ -146,13 +242,11 @@ void GrainSynthesiser::synthesise (BinSpectrum& bins, float* overlap, float* out
         moveOn (overlap, out);
         return;
     }
-    float* x = fft.spectrum();
-    std::fill (x, x + 2 * low, 0.0f);
-    std::fill (x + 2 * high, x + 2 * (fftSize / 2 + 1), 0.0f);
-    const auto convert = widestLanes ? polarToComplexWidest : wideLanes ? polarToComplexWide : polarToComplexNarrow;
-    convert (bins.amplitude.data() + low, bins.gain, bins.phase.data() + low, x + 2 * low, high - low);
+    const auto convert = widestLanes ? polarToPackedWidest : wideLanes ? polarToPackedWide : polarToPackedNarrow;
+    convert (bins.amplitude.data(), bins.gain, bins.phase.data(), fft.twiddleCos(), fft.twiddleSin(), fft.packed(),
+             fftSize / 2, low, high);
     bins.clearBeside (low, high);
-    fft.perform();
+    fft.performPacked();
     overlapAdd (fft.output(), scaledWindow.data(), fftSize, hopSize, windowSize, overlap, out);
 }
 

@@ -50,7 +50,8 @@ TEST (InverseRealFFT, RefusesSizesThatAreNotPowersOfTwo)
 
 // A spectrum of listed bins, packed alone, transforms as the whole spectrum does: the ends, the
 // middle bin, pairs of mirrored bins, repeats and entries outside the spectrum, one after another
-// and after whole spectra, so that what one leaves packed must not reach the next.
+// and after whole spectra, so that what one leaves packed, or in the half spectrum, must not reach
+// the next.
 TEST (InverseRealFFT, ASpectrumOfListedBinsTransformsAsTheWholeOne)
 {
     for (uint32_t n : { 2u, 4u, 16u, 8192u })
@@ -73,11 +74,10 @@ TEST (InverseRealFFT, ASpectrumOfListedBinsTransformsAsTheWholeOne)
                     std::fill (sparse.spectrum(), sparse.spectrum() + n + 2, 1.0f);
                     sparse.perform();
                 }
-                std::fill (whole.spectrum(), whole.spectrum() + n + 2, 0.0f);
-                std::fill (sparse.spectrum(), sparse.spectrum() + n + 2, 0.0f);
+                float* const spectra[] = { whole.clearedSpectrum(), sparse.clearedSpectrum() };
                 for (int32_t k : bins)
                     if (k >= 0 && k <= half)
-                        for (float* x : { whole.spectrum(), sparse.spectrum() })
+                        for (float* x : spectra)
                         {
                             x[2 * k] = 1.0f + 0.25f * float (k);
                             x[2 * k + 1] = 0.5f - 0.125f * float (k);

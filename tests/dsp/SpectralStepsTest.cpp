@@ -483,6 +483,75 @@ TEST (GrainSynthesiser, EveryGrainStartsFromASilentSpectrum)
     }
 }
 
+// The bins and their partners are converted and packed together, at every lane width: each grain
+// must be the windowed transform of the bins' complex values, whichever bins of a pair are set and
+// whatever the grain before it set, and leave the bins clear.
+TEST (GrainSynthesiser, AGrainFromBinsIsTheWindowedTransformOfTheirValues)
+{
+    constexpr uint32_t fftSize = 8192, hopSize = 512, windowSize = 2048, numBins = fftSize / 2 + 1;
+    std::vector<float> window (windowSize);
+    for (uint32_t j = 0; j < windowSize; ++j)
+        window[j] = 0.5f - 0.5f * std::cos (6.2831855f * float (j) / float (windowSize - 1));
+    struct Range
+    {
+        uint32_t low, high;
+    };
+    // The middle bin is 2048; pairs of bins k and 4096 - k.
+    const Range ranges[] = {
+        { 0, numBins }, { 3, 4000 }, { 2040, 2061 }, { 5, 1500 }, { 2500, numBins }, { 4000, 4001 },
+        { 0, 1 }, { 2048, 2049 }, { 4096, numBins }, { 1, 2 }, { 2047, 2048 },
+    };
+    const float gain = 0.7f;
+    Morvellan::Platform::InverseRealFFT reference;
+    ASSERT_TRUE (reference.prepare (fftSize));
+    for (int lanes : { 4, 8, 16 })
+    {
+        FastMath::narrowLanesForced() = lanes == 4;
+        FastMath::widestLanesBarred() = lanes == 8;
+        GrainSynthesiser grain;
+        const bool prepared = grain.prepare (fftSize, hopSize, window.data(), windowSize);
+        FastMath::narrowLanesForced() = FastMath::widestLanesBarred() = false;
+        ASSERT_TRUE (prepared);
+        BinSpectrum bins;
+        bins.prepare (numBins);
+        for (const Range& r : ranges)
+        {
+            float* x = reference.clearedSpectrum();
+            for (uint32_t k = r.low; k < r.high; ++k)
+            {
+                bins.amplitude[k] = 1.0f + float (k % 7) / 7.0f;
+                bins.phase[k] = 0.37f * float (k);
+                x[2 * k] = gain * bins.amplitude[k] * std::cos (bins.phase[k]);
+                x[2 * k + 1] = gain * bins.amplitude[k] * std::sin (bins.phase[k]);
+            }
+            bins.include (r.low, r.high);
+            bins.gain = gain;
+            std::vector<float> overlap (windowSize, 0.0f), out (hopSize, 0.0f);
+            grain.synthesise (bins, overlap.data(), out.data());
+            reference.perform();
+
+            // Grain sample j is transform sample (j - windowSize / 2) mod fftSize, windowed.
+            std::vector<float> expected (windowSize);
+            float peak = 0.0f;
+            for (uint32_t j = 0; j < windowSize; ++j)
+            {
+                expected[j] = reference.output()[(j + fftSize - windowSize / 2) % fftSize] * window[j] / float (fftSize);
+                peak = std::max (peak, std::fabs (expected[j]));
+            }
+            ASSERT_GT (peak, 0.0f) << r.low;
+            for (uint32_t j = 0; j < windowSize; ++j)
+            {
+                const float got = j < hopSize ? out[j] : overlap[j - hopSize];
+                ASSERT_NEAR (got, expected[j], 1e-4f * peak) << lanes << " lanes, bins " << r.low << " to " << r.high << ", sample " << j;
+            }
+            EXPECT_TRUE (bins.isEmpty());
+            EXPECT_EQ (bins.gain, 1.0f);
+            EXPECT_TRUE (std::all_of (bins.amplitude.begin(), bins.amplitude.end(), [] (float a) { return a == 0.0f; })) << r.low;
+            EXPECT_TRUE (std::all_of (bins.phase.begin(), bins.phase.end(), [] (float a) { return a == 0.0f; })) << r.low;
+        }
+    }
+}
+
 TEST (PartialPlacer, SpreadingFillsTheSkirtAndKeepsTheEnergy)
 {
     BinSpectrum bins;
