@@ -84,39 +84,25 @@ namespace
     }
 
     // The half spectrum's bins amplitude[k] * gain * (cos, sin) (phase[k]) for k in [0, half],
-    // zero outside [low, high), as the transform's packed values z: bins k and half - k are
-    // converted together, lanes of k ascending and of half - k descending, and packed as they
-    // come out, so that the half spectrum is never stored. The amplitudes and phases are set to
-    // zero as they are read, which costs no pass of its own.
-    template <typename V>
-    FASTMATH_INLINE void polarToPacked (float* amplitude, float gain, float* phase, const float* cosines, const float* sines,
-                                        float* z, uint32_t half, uint32_t low, uint32_t high) noexcept
+    // zero outside a range, as the transform's packed values z: bins k and half - k are converted
+    // together, lanes of k ascending and of half - k descending, and packed as they come out, so
+    // that the half spectrum is never stored. The amplitudes and phases are set to zero as they
+    // are read, which costs no pass of its own.
+    struct PolarPacking
     {
-        using Morvellan::Platform::HalfSpectrumPacking::packPairs;
-        constexpr uint32_t lanes = FastMath::lanesOf<V>;
-        const V zero = FastMath::splat<V> (0.0f);
-        const uint32_t quarter = half / 2;
-        // The pairs [first, end) of [1, quarter) span those with a bin in [low, high), whether the
-        // lower one or its partner; the others are zero.
-        const uint32_t lowerFirst = std::max (low, 1u), lowerEnd = std::min (high, quarter);
-        const uint32_t upperFirst = std::max (half + 1 - high, 1u), upperEnd = std::min (half + 1 - low, quarter);
-        uint32_t first = 1, end = 1;
-        if (lowerFirst < lowerEnd)
+        float* amplitude;
+        float* phase;
+        float gain;
+        const float* cosines; // w^k for k in [0, half / 2)
+        const float* sines;
+        float* z;
+        uint32_t half;
+
+        // Bins k ... k + n - 1 and their partners, k >= 1 and k + n <= half / 2.
+        template <typename V>
+        FASTMATH_INLINE void packPairs (uint32_t k, uint32_t n) const noexcept
         {
-            first = lowerFirst;
-            end = lowerEnd;
-        }
-        if (upperFirst < upperEnd)
-        {
-            first = first < end ? std::min (first, upperFirst) : upperFirst;
-            end = std::max (end, upperEnd);
-        }
-        std::fill (z + 2, z + 2 * first, 0.0f);
-        std::fill (z + 2 * end, z + 2 * (half + 1 - end), 0.0f);
-        std::fill (z + 2 * (half + 1 - first), z + 2 * half, 0.0f);
-        // Pairs k ... k + n - 1; inlined with n = lanes, the loop's blocks take no test of n.
-        auto pack = [=] (uint32_t k, uint32_t n) noexcept __attribute__ ((always_inline))
-        {
+            const V zero = FastMath::splat<V> (0.0f);
             const uint32_t top = half - k;
             V xs, xc, ys, yc;
             FastMath::sinCos (FastMath::get<V> (phase, k, n), xs, xc);
@@ -128,49 +114,79 @@ namespace
             FastMath::put (amplitude, top + 1 - n, n, zero);
             FastMath::put (phase, top + 1 - n, n, zero);
             V zr, zi, mr, mi;
-            packPairs (xa * xc, xa * xs, ya * yc, ya * ys, FastMath::get<V> (cosines, k, n), FastMath::get<V> (sines, k, n),
-                       zr, zi, mr, mi);
+            Morvellan::Platform::HalfSpectrumPacking::packPairs (xa * xc, xa * xs, ya * yc, ya * ys, FastMath::get<V> (cosines, k, n),
+                                                                 FastMath::get<V> (sines, k, n), zr, zi, mr, mi);
             putComplex (z, k, n, zr, zi);
             putComplexDescending (z, top, n, mr, mi);
-        };
-        uint32_t k = first;
-        for (; k + lanes <= end; k += lanes)
-            pack (k, lanes);
-        if (k < end)
-            pack (k, end - k);
-        // Bins 0, quarter and half, in lanes 0 to 2.
-        V a = zero, p = zero;
-        const uint32_t ends[] = { 0, quarter, half };
-        for (uint32_t l = 0; l < 3; ++l)
-        {
-            a[l] = amplitude[ends[l]];
-            p[l] = phase[ends[l]];
         }
-        for (uint32_t bin : ends)
-            amplitude[bin] = phase[bin] = 0.0f;
-        V s, c;
-        FastMath::sinCos (p, s, c);
-        a *= gain;
-        const V re = a * c, im = a * s;
-        Morvellan::Platform::HalfSpectrumPacking::packEnds (re[0], re[2], re[1], im[1], z, half);
+
+        // Bins 0, half / 2 and half, in lanes 0 to 2.
+        template <typename V>
+        FASTMATH_INLINE void packEnds() const noexcept
+        {
+            const uint32_t ends[] = { 0, half / 2, half };
+            V a = FastMath::splat<V> (0.0f), p = a;
+            for (uint32_t l = 0; l < 3; ++l)
+            {
+                a[l] = amplitude[ends[l]];
+                p[l] = phase[ends[l]];
+            }
+            for (uint32_t bin : ends)
+                amplitude[bin] = phase[bin] = 0.0f;
+            V s, c;
+            FastMath::sinCos (p, s, c);
+            a *= gain;
+            const V re = a * c, im = a * s;
+            Morvellan::Platform::HalfSpectrumPacking::packEnds (re[0], re[2], re[1], im[1], z, half);
+        }
+
+        // All of z, from bins that are zero outside [low, high).
+        template <typename V>
+        FASTMATH_INLINE void pack (uint32_t low, uint32_t high) const noexcept
+        {
+            constexpr uint32_t lanes = FastMath::lanesOf<V>;
+            const uint32_t quarter = half / 2;
+            // The pairs [first, end) of [1, quarter) span those with a bin in [low, high), whether
+            // the lower one or its partner; the others are zero.
+            const uint32_t lowerFirst = std::max (low, 1u), lowerEnd = std::min (high, quarter);
+            const uint32_t upperFirst = std::max (half + 1 - high, 1u), upperEnd = std::min (half + 1 - low, quarter);
+            uint32_t first = 1, end = 1;
+            if (lowerFirst < lowerEnd)
+            {
+                first = lowerFirst;
+                end = lowerEnd;
+            }
+            if (upperFirst < upperEnd)
+            {
+                first = first < end ? std::min (first, upperFirst) : upperFirst;
+                end = std::max (end, upperEnd);
+            }
+            std::fill (z + 2, z + 2 * first, 0.0f);
+            std::fill (z + 2 * end, z + 2 * (half + 1 - end), 0.0f);
+            std::fill (z + 2 * (half + 1 - first), z + 2 * half, 0.0f);
+            // Whole blocks, inlined with n = lanes, take no test of n.
+            uint32_t k = first;
+            for (; k + lanes <= end; k += lanes)
+                packPairs<V> (k, lanes);
+            if (k < end)
+                packPairs<V> (k, end - k);
+            packEnds<V>();
+        }
+    };
+
+    void packNarrow (const PolarPacking& packing, uint32_t low, uint32_t high) noexcept
+    {
+        packing.pack<Vec> (low, high);
     }
 
-    void polarToPackedNarrow (float* amplitude, float gain, float* phase, const float* cosines, const float* sines, float* z,
-                              uint32_t half, uint32_t low, uint32_t high) noexcept
+    FASTMATH_WIDE void packWide (const PolarPacking& packing, uint32_t low, uint32_t high) noexcept
     {
-        polarToPacked<Vec> (amplitude, gain, phase, cosines, sines, z, half, low, high);
+        packing.pack<WideVec> (low, high);
     }
 
-    FASTMATH_WIDE void polarToPackedWide (float* amplitude, float gain, float* phase, const float* cosines, const float* sines,
-                                          float* z, uint32_t half, uint32_t low, uint32_t high) noexcept
+    FASTMATH_WIDEST void packWidest (const PolarPacking& packing, uint32_t low, uint32_t high) noexcept
     {
-        polarToPacked<WideVec> (amplitude, gain, phase, cosines, sines, z, half, low, high);
-    }
-
-    FASTMATH_WIDEST void polarToPackedWidest (float* amplitude, float gain, float* phase, const float* cosines, const float* sines,
-                                              float* z, uint32_t half, uint32_t low, uint32_t high) noexcept
-    {
-        polarToPacked<FastMath::WidestVec> (amplitude, gain, phase, cosines, sines, z, half, low, high);
+        packing.pack<FastMath::WidestVec> (low, high);
     }
 
     // Windows the transform output x into a grain and adds it onto overlap, the block's first
@@ -242,9 +258,9 @@ void GrainSynthesiser::synthesise (BinSpectrum& bins, float* overlap, float* out
         moveOn (overlap, out);
         return;
     }
-    const auto convert = widestLanes ? polarToPackedWidest : wideLanes ? polarToPackedWide : polarToPackedNarrow;
-    convert (bins.amplitude.data(), bins.gain, bins.phase.data(), fft.twiddleCos(), fft.twiddleSin(), fft.packed(),
-             fftSize / 2, low, high);
+    const PolarPacking packing { bins.amplitude.data(), bins.phase.data(), bins.gain, fft.twiddleCos(), fft.twiddleSin(),
+                                 fft.packed(), fftSize / 2 };
+    (widestLanes ? packWidest : wideLanes ? packWide : packNarrow) (packing, low, high);
     bins.clearBeside (low, high);
     fft.performPacked();
     overlapAdd (fft.output(), scaledWindow.data(), fftSize, hopSize, windowSize, overlap, out);

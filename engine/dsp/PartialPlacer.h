@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/misc/AlignedAllocator.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -8,14 +10,15 @@ struct SpectralBuffer;
 
 // Amplitude and phase per FFT bin, with the range of bins that may be set, so that a spectrum
 // can be turned into a transform input and cleared without touching every bin. The arrays run on
-// to whole blocks of the widest vector lanes, for spreading, which leaves the bins past size() zero.
+// to whole blocks of the widest vector lanes, for spreading, which leaves the bins past size() zero,
+// and start on a cache line, so that each block lies in one line.
 struct BinSpectrum
 {
     static constexpr uint32_t blockLanes = 16;
     static constexpr uint32_t paddedSize (uint32_t numBins) noexcept { return (numBins + blockLanes - 1) / blockLanes * blockLanes; }
 
-    std::vector<float> amplitude;
-    std::vector<float> phase;
+    AlignedVector<float> amplitude;
+    AlignedVector<float> phase;
     uint32_t low = 0, high = 0; // the bins that may be set, high exclusive; empty when low >= high
     float gain = 1.0f;          // what every amplitude is to be multiplied by, once, on conversion
 
@@ -70,8 +73,8 @@ private:
 
     uint32_t fftSize;
     uint32_t binCount = 0;
-    std::vector<float> skirt;     // offset o's fraction of the skirt's reach, then its weight, at skirt[o]
-    std::vector<int32_t> reached; // not zero where a skirt reaches the bin, cleared after use
+    std::vector<float> skirt;       // offset o's fraction of the skirt's reach, then its weight, at skirt[o]
+    AlignedVector<int32_t> reached; // not zero where a skirt reaches the bin, cleared after use
     // Weight of offset o within the skirt at kernelCentre + o (never +0), else +0.
     std::vector<float> skirtKernel;
     uint32_t kernelCentre = 0;
