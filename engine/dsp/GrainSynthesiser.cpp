@@ -164,13 +164,15 @@ namespace
             std::fill (z + 2, z + 2 * first, 0.0f);
             std::fill (z + 2 * end, z + 2 * (half + 1 - end), 0.0f);
             std::fill (z + 2 * (half + 1 - first), z + 2 * half, 0.0f);
-            // Whole blocks, inlined with n = lanes, take no test of n.
+            // Whole blocks, inlined with n = lanes, take no test of n. They work from a copy of
+            // this, which no store into the arrays can reach, so that its members stay in registers.
+            const PolarPacking local = *this;
             uint32_t k = first;
             for (; k + lanes <= end; k += lanes)
-                packPairs<V> (k, lanes);
+                local.packPairs<V> (k, lanes);
             if (k < end)
-                packPairs<V> (k, end - k);
-            packEnds<V>();
+                local.packPairs<V> (k, end - k);
+            local.packEnds<V>();
         }
     };
 
