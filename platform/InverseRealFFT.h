@@ -59,7 +59,6 @@ public:
     void performPacked() noexcept;
 
 private:
-
     uint32_t size = 0;
     float* spectrumData = nullptr;
     float* packedData = nullptr;  // size / 2 complex values, the complex transform's input

@@ -33,6 +33,6 @@ private:
     Morvellan::Platform::InverseRealFFT fft;
     std::vector<float> scaledWindow;
     uint32_t fftSize = 0, hopSize = 0, windowSize = 0;
-    bool wideLanes = false;   // AVX2 available: spectra filled eight bins at a time
+    bool wideLanes = false;   // AVX2 available: bins converted eight pairs at a time
     bool widestLanes = false; // AVX-512 available: sixteen
 };
