@@ -173,19 +173,21 @@ void InverseRealFFT::perform() noexcept
 void InverseRealFFT::performSparse (const int32_t* bins, uint32_t count) noexcept
 {
     const uint32_t half = size / 2;
+    auto forEachListed = [bins, count, half] (auto&& body) noexcept
+    {
+        for (uint32_t j = 0; j < count; ++j)
+            if (bins[j] >= 0 && static_cast<uint32_t> (bins[j]) <= half)
+                body (static_cast<uint32_t> (bins[j]));
+    };
     if (! packedClear)
         std::fill (packedData, packedData + 2 * half, 0.0f);
-    for (uint32_t j = 0; j < count; ++j)
-        if (bins[j] >= 0 && static_cast<uint32_t> (bins[j]) <= half)
-            packBin<false> (spectrumData, cosineData, sineData, packedData, half, static_cast<uint32_t> (bins[j]));
+    forEachListed ([this, half] (uint32_t k) noexcept { packBin<false> (spectrumData, cosineData, sineData, packedData, half, k); });
     performPacked();
-    for (uint32_t j = 0; j < count; ++j)
-        if (bins[j] >= 0 && static_cast<uint32_t> (bins[j]) <= half)
-        {
-            const auto k = static_cast<uint32_t> (bins[j]);
-            packBin<true> (spectrumData, cosineData, sineData, packedData, half, k);
-            spectrumData[2 * k] = spectrumData[2 * k + 1] = 0.0f;
-        }
+    forEachListed ([this, half] (uint32_t k) noexcept
+    {
+        packBin<true> (spectrumData, cosineData, sineData, packedData, half, k);
+        spectrumData[2 * k] = spectrumData[2 * k + 1] = 0.0f;
+    });
     packedClear = spectrumClear = true;
 }
 

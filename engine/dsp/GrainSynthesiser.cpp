@@ -56,30 +56,20 @@ namespace
 
     // The complex values (re[l], im[l]) of the first n lanes at x + 2 * (first + l), or, descending,
     // at x + 2 * (first - l).
-    template <typename V>
+    template <bool descending, typename V>
     FASTMATH_INLINE void putComplex (float* x, uint32_t first, uint32_t n, V re, V im) noexcept
     {
-        if (n == FastMath::lanesOf<V>)
+        constexpr uint32_t lanes = FastMath::lanesOf<V>;
+        if (n == lanes && descending)
+            interleave (reversed (re), reversed (im), x + 2 * (first + 1 - lanes));
+        else if (n == lanes)
             interleave (re, im, x + 2 * first);
         else
             for (uint32_t l = 0; l < n; ++l)
             {
-                x[2 * (first + l)] = re[l];
-                x[2 * (first + l) + 1] = im[l];
-            }
-    }
-
-    template <typename V>
-    FASTMATH_INLINE void putComplexDescending (float* x, uint32_t first, uint32_t n, V re, V im) noexcept
-    {
-        constexpr uint32_t lanes = FastMath::lanesOf<V>;
-        if (n == lanes)
-            interleave (reversed (re), reversed (im), x + 2 * (first + 1 - lanes));
-        else
-            for (uint32_t l = 0; l < n; ++l)
-            {
-                x[2 * (first - l)] = re[l];
-                x[2 * (first - l) + 1] = im[l];
+                const uint32_t k = descending ? first - l : first + l;
+                x[2 * k] = re[l];
+                x[2 * k + 1] = im[l];
             }
     }
 
@@ -116,8 +106,8 @@ namespace
             V zr, zi, mr, mi;
             Morvellan::Platform::HalfSpectrumPacking::packPairs (xa * xc, xa * xs, ya * yc, ya * ys, FastMath::get<V> (cosines, k, n),
                                                                  FastMath::get<V> (sines, k, n), zr, zi, mr, mi);
-            putComplex (z, k, n, zr, zi);
-            putComplexDescending (z, top, n, mr, mi);
+            putComplex<false> (z, k, n, zr, zi);
+            putComplex<true> (z, top, n, mr, mi);
         }
 
         // Bins 0, half / 2 and half, in lanes 0 to 2.
