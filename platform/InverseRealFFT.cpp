@@ -33,21 +33,22 @@ namespace
         HalfSpectrumPacking::packEnds (x[0], x[2 * half], x[half], x[half + 1], z, half);
     }
 
-    // The packed values that bin k of the half spectrum goes into: those of k and N/2 - k, which
-    // take their values from both bins, set from them, or set to zero.
-    template <bool clear>
+    // The packed values that bin k of the half spectrum goes into, those of k and N/2 - k, which
+    // take their values from both bins: set from them, or set to zero.
     inline void packBin (const float* x, const float* cosines, const float* sines, float* z, uint32_t half, uint32_t k) noexcept
     {
         const uint32_t p = std::min (k, half - k);
-        if (clear)
-        {
-            const uint32_t mirror = p == 0 ? 0 : half - p;
-            z[2 * p] = z[2 * p + 1] = z[2 * mirror] = z[2 * mirror + 1] = 0.0f;
-        }
-        else if (p == 0 || 2 * p == half)
+        if (p == 0 || 2 * p == half)
             packEnds (x, z, half); // only bins 0, N/2 and N/4 lie there
         else
             packPair (x, cosines, sines, z, half, p);
+    }
+
+    inline void clearPackedBin (float* z, uint32_t half, uint32_t k) noexcept
+    {
+        const uint32_t p = std::min (k, half - k);
+        const uint32_t mirror = p == 0 ? 0 : half - p;
+        z[2 * p] = z[2 * p + 1] = z[2 * mirror] = z[2 * mirror + 1] = 0.0f;
     }
 
     void packScalar (const float* x, const float* cosines, const float* sines, float* z, uint32_t half) noexcept
@@ -181,11 +182,11 @@ void InverseRealFFT::performSparse (const int32_t* bins, uint32_t count) noexcep
     };
     if (! packedClear)
         std::fill (packedData, packedData + 2 * half, 0.0f);
-    forEachListed ([this, half] (uint32_t k) noexcept { packBin<false> (spectrumData, cosineData, sineData, packedData, half, k); });
+    forEachListed ([this, half] (uint32_t k) noexcept { packBin (spectrumData, cosineData, sineData, packedData, half, k); });
     performPacked();
     forEachListed ([this, half] (uint32_t k) noexcept
     {
-        packBin<true> (spectrumData, cosineData, sineData, packedData, half, k);
+        clearPackedBin (packedData, half, k);
         spectrumData[2 * k] = spectrumData[2 * k + 1] = 0.0f;
     });
     packedClear = spectrumClear = true;
